@@ -1,0 +1,60 @@
+// The four drawing phases, their random generator and the pen.
+#include "demo.h"
+
+#include "../graphics/graphics.h"
+#include "../platform/platform.h"
+
+static uint32_t random_state = 1;
+static int16_t pen_x, pen_y;
+
+uint16_t random_next()
+{
+    random_state = random_state * 214013u + 2531011u;
+    return (uint16_t)((random_state >> 16) & 0x7FFF);
+}
+
+// Each value reduced by the signed 16-bit remainder, right after it is drawn.
+static inline int16_t random_below(int16_t n) { return (int16_t)((int16_t)random_next() % n); }
+
+void line_to(int16_t x, int16_t y, int16_t colour)
+{
+    draw_line((uint16_t)pen_x, (uint16_t)pen_y, (uint16_t)x, (uint16_t)y, (uint16_t)colour, 0);
+    pen_x = x;
+    pen_y = y;
+}
+
+enum : int16_t { WIDTH = 640, HEIGHT = 480, SIDE = 32, FIGURES = 30000 };
+
+void run_drawing_phases()
+{
+    for (int16_t i = 0; i < FIGURES; i++) {
+        int16_t x = random_below(WIDTH - SIDE);
+        int16_t y = random_below(HEIGHT - SIDE);
+        int16_t c = random_below(256);
+        fill_box((uint16_t)x, (uint16_t)y, (uint16_t)(x + SIDE - 1), (uint16_t)(y + SIDE - 1),
+                 (uint16_t)c, 0);
+    }
+    trace_mark(MARK_BOXES);
+
+    for (int16_t i = 0; i < FIGURES; i++) {
+        int16_t x = random_below(WIDTH);
+        int16_t y = random_below(HEIGHT);
+        int16_t c = random_below(256);
+        line_to(x, y, c);
+    }
+    trace_mark(MARK_LINES);
+
+    for (int16_t y = 0; y < HEIGHT; y++)
+        for (int16_t x = 0; x < WIDTH; x++)
+            put_pixel((uint16_t)x, (uint16_t)y, (uint16_t)random_below(256), 0);
+    trace_mark(MARK_PIXELS);
+
+    for (int16_t i = 0; i < FIGURES; i++) {
+        int16_t x = random_below(WIDTH - SIDE);
+        int16_t y = random_below(HEIGHT - SIDE);
+        int16_t c = random_below(256);
+        draw_box((uint16_t)x, (uint16_t)y, (uint16_t)(x + SIDE - 1), (uint16_t)(y + SIDE - 1),
+                 (uint16_t)c, 0);
+    }
+    trace_mark(MARK_OUTLINES);
+}

@@ -1,0 +1,53 @@
+// Fast 256-colour drawing on the PC-9821's extended graphics: packed pixels,
+// 640 bytes a row, 16 banks of 32 KB seen through two bank-switched windows.
+//
+// Every routine takes 16-bit values; points are (x, y) with x 0..639 and
+// y 0..479, colours 0..255 (only the low byte is stored), page 0 or 1. Nothing
+// is validated or clipped: a page holds rows 0..408 whole and row 409 up to
+// x = 383, so on page 1 keep y * 640 + x below 262144.
+//
+// The routines keep no state. They program the bank registers from their own
+// arguments and leave them as their documentation says; they use FS and GS.
+#pragma once
+
+#include <stdint.h>
+
+#if defined(PC98_DOS)
+// Arguments in registers: the library's own calling convention, declared here
+// so that a program linking the archive needs no special flag.
+#define GFX_CALL __attribute__((regparm(3)))
+#else
+#define GFX_CALL
+#endif
+
+// --- Display control and page clear ---
+
+// 40h when the extended graphics architecture is present, else 0.
+GFX_CALL uint16_t has_extended_graphics();
+// Graphics display on/off: port A2h, and bit 7 of work-area byte 054Ch.
+GFX_CALL void graphics_display_on();
+GFX_CALL void graphics_display_off();
+// CRT BIOS mode switches; 0 on success, else the BIOS's AX with AH less 5.
+GFX_CALL uint16_t set_480_line_mode();
+GFX_CALL uint16_t set_400_line_mode();
+// Fills 400 rows (256000 bytes) of page 0 (which = 0), page 1 (1) or both
+// (2) with the colour's low byte; any other `which` does nothing. Leaves the
+// bank registers at 6/7 (page 0 only) or 14/15.
+GFX_CALL void clear_pages(uint16_t colour, uint16_t which);
+
+// --- Pixels ---
+
+GFX_CALL void put_pixel(uint16_t x, uint16_t y, uint16_t colour, uint16_t page);
+GFX_CALL uint16_t get_pixel(uint16_t x, uint16_t y, uint16_t page);
+
+// --- Lines and boxes ---
+
+// From the upper endpoint; a 45-degree line stops one row short of its
+// lower endpoint.
+GFX_CALL void draw_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
+                        uint16_t page);
+// Any two opposite corners, both included.
+GFX_CALL void fill_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
+                       uint16_t page);
+GFX_CALL void draw_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
+                       uint16_t page);

@@ -1,0 +1,1 @@
+# DOS target: see the DOS backend.

@@ -1,0 +1,259 @@
+// The one door to the hardware: video memory windows, bank registers, BIOS
+// work area, display controller port, processor flags and the BIOS/DOS calls.
+//
+// Every operation is a small inline accessor named for what it touches, so
+// that the library and the demonstration compile unchanged for both targets:
+//   PC98_DOS   real-mode MS-DOS (.COM), g++ -m16 -march=i386, inline assembly
+//   otherwise  the simulated PC-9821 of sim/machine.h (host build)
+//
+// Conventions shared by both backends:
+// - A write position is the 16-bit offset in segment A800h: 0000h-7FFFh is
+//   window A, 8000h-FFFFh window B.
+// - A routine that touches video memory or the bank registers calls
+//   set_video_segments() first (DOS: FS = A800h, GS = E000h). Nothing else in
+//   the program uses FS or GS; DS = ES stay the program's own.
+// - String stores (vram_stos8/vram_stos32) move as the direction flag says;
+//   the routine that uses them saves the flags and clears it itself.
+#pragma once
+
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define PF_INLINE static inline __attribute__((always_inline))
+#else
+#define PF_INLINE static inline
+#endif
+
+// Registers of one BIOS or DOS call, as in Linux's boot code: one struct in,
+// one struct out.
+struct biosregs {
+    union {
+        uint16_t ax;
+        struct { uint8_t al, ah; };
+    };
+    union {
+        uint16_t bx;
+        struct { uint8_t bl, bh; };
+    };
+    union {
+        uint16_t cx;
+        struct { uint8_t cl, ch; };
+    };
+    union {
+        uint16_t dx;
+        struct { uint8_t dl, dh; };
+    };
+};
+
+// Offsets of the bank registers in segment E000h.
+enum : uint16_t {
+    BANK_A = 4,  // E000:0004, the bank shown in window A (A8000h)
+    BANK_B = 6,  // E000:0006, the bank shown in window B (B0000h)
+};
+
+// Work-area bytes in segment 0000h.
+enum : uint16_t {
+    WORK_EGC_FLAGS = 0x045C,  // bit 6: extended graphics architecture present
+    WORK_GDC_FLAGS = 0x054C,  // bit 7: graphics display on
+};
+
+enum : uint16_t { FLAG_DF = 0x0400 };  // string direction: set = descending
+
+#if defined(PC98_DOS)
+// ---------------------------------------------------------------------------
+// Real-mode DOS backend.
+// ---------------------------------------------------------------------------
+
+// FS = A800h (windows A and B), GS = E000h (bank registers).
+PF_INLINE void set_video_segments()
+{
+    asm volatile("movw %w0, %%fs\n\tmovw %w1, %%gs" : : "r"(0xA800), "r"(0xE000));
+}
+
+// The address is only a number in the FS or GS segment; the memory operand
+// lets the compiler choose the addressing form.
+#define PF_FAR8(off) (*(uint8_t*)(uintptr_t)(uint16_t)(off))
+#define PF_FAR16(off) (*(uint16_t*)(uintptr_t)(uint16_t)(off))
+#define PF_FAR32(off) (*(uint32_t*)(uintptr_t)(uint16_t)(off))
+
+PF_INLINE void vram_wr8(uint16_t pos, uint8_t v)
+{
+    asm volatile("movb %1, %%fs:%0" : "=m"(PF_FAR8(pos)) : "qi"(v));
+}
+PF_INLINE void vram_wr32(uint16_t pos, uint32_t v)
+{
+    asm volatile("movl %1, %%fs:%0" : "=m"(PF_FAR32(pos)) : "ri"(v));
+}
+PF_INLINE uint8_t vram_rd8(uint16_t pos)
+{
+    uint8_t v;
+    asm volatile("movb %%fs:%1, %0" : "=q"(v) : "m"(PF_FAR8(pos)));
+    return v;
+}
+
+// rep stosb / rep stosd at A800:pos; ES is borrowed and given back, as the
+// compiler takes ES = DS. Returns the position after the last store.
+PF_INLINE uint16_t vram_stos8(uint16_t pos, uint8_t v, uint16_t count)
+{
+    uint32_t di = pos, cx = count;
+    asm volatile("pushw %%es\n\tpushw %%fs\n\tpopw %%es\n\t"
+                 "rep stosb\n\tpopw %%es"
+                 : "+D"(di), "+c"(cx) : "a"(v) : "memory");
+    return (uint16_t)di;
+}
+PF_INLINE uint16_t vram_stos32(uint16_t pos, uint32_t v, uint16_t count)
+{
+    uint32_t di = pos, cx = count;
+    asm volatile("pushw %%es\n\tpushw %%fs\n\tpopw %%es\n\t"
+                 "rep stosl\n\tpopw %%es"
+                 : "+D"(di), "+c"(cx) : "a"(v) : "memory");
+    return (uint16_t)di;
+}
+
+// Bank registers, through GS = E000h.
+PF_INLINE void bank_wr16(uint16_t reg, uint16_t v)
+{
+    asm volatile("movw %1, %%gs:%0" : "=m"(PF_FAR16(reg)) : "ri"(v));
+}
+PF_INLINE void bank_wr8(uint16_t reg, uint8_t v)
+{
+    asm volatile("movb %1, %%gs:%0" : "=m"(PF_FAR8(reg)) : "qi"(v));
+}
+PF_INLINE uint16_t bank_rd16(uint16_t reg)
+{
+    uint16_t v;
+    asm volatile("movw %%gs:%1, %0" : "=r"(v) : "m"(PF_FAR16(reg)));
+    return v;
+}
+PF_INLINE void bank_inc8(uint16_t reg)
+{
+    asm volatile("incb %%gs:%0" : "+m"(PF_FAR8(reg)) : : "cc");
+}
+PF_INLINE void bank_dec8(uint16_t reg)
+{
+    asm volatile("decb %%gs:%0" : "+m"(PF_FAR8(reg)) : : "cc");
+}
+PF_INLINE void bank_add16(uint16_t reg, uint16_t v)
+{
+    asm volatile("addw %1, %%gs:%0" : "+m"(PF_FAR16(reg)) : "ri"(v) : "cc");
+}
+
+// BIOS work area, segment 0000h, through FS for one access; FS is given back.
+PF_INLINE uint8_t rdwork8(uint16_t off)
+{
+    uint8_t v;
+    asm volatile("pushw %%fs\n\tpushw $0\n\tpopw %%fs\n\t"
+                 "movb %%fs:%1, %0\n\tpopw %%fs"
+                 : "=q"(v) : "m"(PF_FAR8(off)));
+    return v;
+}
+PF_INLINE void wrwork8(uint16_t off, uint8_t v)
+{
+    asm volatile("pushw %%fs\n\tpushw $0\n\tpopw %%fs\n\t"
+                 "movb %1, %%fs:%0\n\tpopw %%fs"
+                 : "=m"(PF_FAR8(off)) : "qi"(v));
+}
+
+PF_INLINE void outb(uint8_t v, uint16_t port)
+{
+    asm volatile("outb %0, %w1" : : "a"(v), "Nd"(port));
+}
+
+// Processor flags: the caller's are kept, only the direction is changed.
+PF_INLINE uint32_t flags_save()
+{
+    uint32_t f;
+    asm volatile("pushfl\n\tpopl %0" : "=rm"(f));
+    return f;
+}
+PF_INLINE void flags_restore(uint32_t f)
+{
+    asm volatile("pushl %0\n\tpopfl" : : "g"(f) : "memory", "cc");
+}
+PF_INLINE void cld() { asm volatile("cld" ::: "memory"); }
+
+// One BIOS or DOS call. The vector is a constant of the call site.
+template <uint8_t Vector>
+PF_INLINE void intcall(const biosregs& in, biosregs& out)
+{
+    uint32_t ax = in.ax, bx = in.bx, cx = in.cx, dx = in.dx;
+    asm volatile("int %4"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+                 : "i"(Vector)
+                 : "esi", "edi", "memory", "cc");
+    out.ax = (uint16_t)ax;
+    out.bx = (uint16_t)bx;
+    out.cx = (uint16_t)cx;
+    out.dx = (uint16_t)dx;
+}
+
+// Segment marks exist for the host's trace only; here they cost nothing.
+PF_INLINE void trace_mark(uint16_t) {}
+
+#else
+// ---------------------------------------------------------------------------
+// Host backend: every operation is a bus access of the simulated machine.
+// ---------------------------------------------------------------------------
+#include "../sim/machine.h"
+
+extern pc98::Machine* host_machine;
+
+PF_INLINE void set_video_segments() {}
+
+PF_INLINE void vram_wr8(uint16_t pos, uint8_t v) { host_machine->vram_write(pos, 1, v); }
+PF_INLINE void vram_wr32(uint16_t pos, uint32_t v) { host_machine->vram_write(pos, 4, v); }
+PF_INLINE uint8_t vram_rd8(uint16_t pos) { return host_machine->vram_read8(pos); }
+PF_INLINE uint16_t vram_stos8(uint16_t pos, uint8_t v, uint16_t count)
+{
+    return host_machine->stos(pos, 1, v, count);
+}
+PF_INLINE uint16_t vram_stos32(uint16_t pos, uint32_t v, uint16_t count)
+{
+    return host_machine->stos(pos, 4, v, count);
+}
+
+PF_INLINE void bank_wr16(uint16_t reg, uint16_t v) { host_machine->bank_write(reg, 2, v); }
+PF_INLINE void bank_wr8(uint16_t reg, uint8_t v) { host_machine->bank_write(reg, 1, v); }
+PF_INLINE uint16_t bank_rd16(uint16_t reg) { return host_machine->bank_read(reg, 2); }
+// In-place steps are what the bus sees of incb/decb/addw: a read, then a write.
+PF_INLINE void bank_inc8(uint16_t reg)
+{
+    host_machine->bank_write(reg, 1, (uint8_t)(host_machine->bank_read(reg, 1) + 1));
+}
+PF_INLINE void bank_dec8(uint16_t reg)
+{
+    host_machine->bank_write(reg, 1, (uint8_t)(host_machine->bank_read(reg, 1) - 1));
+}
+PF_INLINE void bank_add16(uint16_t reg, uint16_t v)
+{
+    host_machine->bank_write(reg, 2, (uint16_t)(host_machine->bank_read(reg, 2) + v));
+}
+
+PF_INLINE uint8_t rdwork8(uint16_t off) { return host_machine->work_read(off); }
+PF_INLINE void wrwork8(uint16_t off, uint8_t v) { host_machine->work_write(off, v); }
+
+PF_INLINE void outb(uint8_t v, uint16_t port) { host_machine->port_out(port, v); }
+
+PF_INLINE uint32_t flags_save() { return host_machine->flags; }
+PF_INLINE void flags_restore(uint32_t f) { host_machine->flags = f; }
+PF_INLINE void cld() { host_machine->flags &= ~(uint32_t)FLAG_DF; }
+
+// Ends the host run where DOS would end the process (function 4Ch, a break
+// at the key wait, or a call the machine does not serve); sim/host_run.cpp.
+[[noreturn]] void host_stop();
+
+template <uint8_t Vector>
+PF_INLINE void intcall(const biosregs& in, biosregs& out)
+{
+    pc98::Regs r = {in.ax, in.bx, in.cx, in.dx};
+    if (host_machine->interrupt(Vector, r) != pc98::Machine::Run::Going)
+        host_stop();
+    out.ax = r.ax;
+    out.bx = r.bx;
+    out.cx = r.cx;
+    out.dx = r.dx;
+}
+
+PF_INLINE void trace_mark(uint16_t id) { host_machine->mark(id); }
+
+#endif

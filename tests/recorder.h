@@ -1,0 +1,60 @@
+// Test fixtures: a machine run under the host backend, with its events kept.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/host_run.h"
+#include "sim/machine.h"
+#include "sim/session.h"
+
+namespace pc98test {
+
+struct Recorder : pc98::TraceSink {
+    std::vector<pc98::Event> events;
+    void event(const pc98::Event& e) override { events.push_back(e); }
+
+    std::vector<pc98::Event> of(pc98::Ev kind) const
+    {
+        std::vector<pc98::Event> r;
+        for (const auto& e : events)
+            if (e.kind == kind) r.push_back(e);
+        return r;
+    }
+    // Every event as the runners print it, for messages and exact sequences.
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> r;
+        for (const auto& e : events) {
+            char buf[128];
+            pc98::format_event(e, buf, sizeof buf);
+            r.push_back(buf);
+        }
+        return r;
+    }
+};
+
+// A fresh machine (heap: it holds half a megabyte of video memory) as the
+// host backend's, recording every event.
+class MachineTest : public ::testing::Test {
+protected:
+    MachineTest() : m_(new pc98::Machine), scope_(*m_) { m_->observe(&rec, false); }
+
+    pc98::Machine& m() { return *m_; }
+    // Fills video memory with a pattern that no clear or drawing stores.
+    void fill_vram(uint8_t v)
+    {
+        for (auto& b : m_->vram) b = v;
+    }
+
+    Recorder rec;
+
+private:
+    std::unique_ptr<pc98::Machine> m_;
+    pc98::HostMachineScope scope_;
+};
+
+}  // namespace pc98test
