@@ -132,7 +132,7 @@ int parse_run_options(int argc, char** argv, bool emulator, RunOptions& o)
             uint16_t ax;
             if (!value(v) || !parse_u16_hex(v, ax))
                 return usage_error(tool, "%s needs AX as up to four hex digits", a);
-            if (a[7] == '8') {
+            if (!std::strcmp(a, "--fail-480")) {
                 o.fail_480 = true;
                 o.fail_480_ax = ax;
             } else {

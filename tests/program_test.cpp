@@ -1,0 +1,140 @@
+// The demonstration's program flow on the host build: every way it ends.
+#include "recorder.h"
+
+#include <cstring>
+
+#include "demo/messages.h"
+
+extern int demo_main();
+
+using pc98::Ev;
+using pc98::Machine;
+using pc98test::MachineTest;
+
+namespace {
+
+enum Fault { NONE, NO_EXTENDED_GRAPHICS, FAIL_480, FAIL_400, BREAK };
+
+struct FlowCase {
+    const char* name;
+    Fault fault;
+    Machine::Run run;
+    int exit_code;
+    const char* console;  // exact bytes
+    bool text_on;
+    uint16_t lines;
+    bool graphics_on;
+    bool cleared;
+    int keys_read;
+};
+
+const FlowCase FLOW_CASES[] = {
+    {"success", NONE, Machine::Run::Exited, 0, "", true, 400, true, true, 1},
+    {"no_extended_graphics", NO_EXTENDED_GRAPHICS, Machine::Run::Exited, 1,
+     MSG_NO_EXTENDED_GRAPHICS, true, 400, false, false, 0},
+    {"fail_480", FAIL_480, Machine::Run::Exited, 2, MSG_480_LINE_FAILED, true, 400, false, false,
+     0},
+    {"fail_400", FAIL_400, Machine::Run::Exited, 3, MSG_400_LINE_FAILED, true, 480, true, true, 1},
+    {"break_at_key_wait", BREAK, Machine::Run::Broken, 0, "", false, 480, true, true, 1},
+};
+
+class ProgramFlowTest : public MachineTest, public ::testing::WithParamInterface<FlowCase> {};
+
+TEST_P(ProgramFlowTest, EndsWithItsCodeMessageAndDisplayState)
+{
+    const FlowCase c = GetParam();
+    fill_vram(0xEE);
+    if (c.fault == NO_EXTENDED_GRAPHICS) m().work_045c = 0xBF;
+    if (c.fault == FAIL_480) {
+        m().fail_480 = true;
+        m().fail_480_ax = 0x3001;
+    }
+    if (c.fault == FAIL_400) {
+        m().fail_400 = true;
+        m().fail_400_ax = 0x0001;
+    }
+    m().push_key(c.fault == BREAK ? pc98::KEY_BREAK : 'x');
+    m().push_key('y');  // must stay unread: one key only
+
+    EXPECT_EQ(pc98::host_run(m(), &demo_main), c.run) << m().error;
+    if (c.run == Machine::Run::Exited) EXPECT_EQ(m().exit_code, c.exit_code);
+    EXPECT_EQ(std::string((const char*)m().console, m().console_len), std::string(c.console));
+    EXPECT_EQ(m().display.text_on, c.text_on);
+    EXPECT_EQ(m().display.lines, c.lines);
+    EXPECT_EQ(m().display.graphics_on, c.graphics_on);
+    EXPECT_EQ(m().work_054c & 0x80, c.graphics_on ? 0x80 : 0);
+    EXPECT_EQ(m().key_next, c.keys_read);
+    EXPECT_EQ(m().vram[0] != 0xEE, c.cleared);
+    if (!c.cleared) {
+        for (const auto& e : rec.events) {
+            EXPECT_NE(e.kind, Ev::VramWrite);
+            EXPECT_NE(e.kind, Ev::BankWrite);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, ProgramFlowTest, ::testing::ValuesIn(FLOW_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The order of the calls around the drawing, as the bus sees them, with the
+// page clear and what is drawn left out.
+std::vector<std::string> calls_outside_drawing(const pc98test::Recorder& rec)
+{
+    std::vector<std::string> r;
+    for (const auto& line : rec.lines())
+        if (line.rfind("int ", 0) == 0 || line.rfind("out ", 0) == 0 ||
+            line.rfind("work-", 0) == 0)
+            r.push_back(line);
+    return r;
+}
+
+TEST_F(MachineTest, SuccessfulRunCallsInOrder)
+{
+    m().push_key('k');
+    ASSERT_EQ(pc98::host_run(m(), &demo_main), Machine::Run::Exited);
+    const std::vector<std::string> want = {
+        "work-read 0000:045C 40",
+        "int 18h ax=0D00 bx=0000 dx=0000 -> ax=0D00",  // text screen off
+        "int 18h ax=300C bx=3100 dx=0000 -> ax=0500",  // 480-line mode
+        "out A2h 0D",                                  // graphics screen on
+        "work-read 0000:054C 00",
+        "work-write 0000:054C 80",
+        "int 21h ax=0800 bx=0000 dx=0000 -> ax=086B",  // the key
+        "int 18h ax=3008 bx=2100 dx=0000 -> ax=0500",  // 400-line mode
+        "int 18h ax=0C00 bx=0000 dx=0000 -> ax=0C00",  // text screen on
+        "int 21h ax=4C00 bx=0000 dx=0000 -> ax=4C00",  // exit 0
+    };
+    EXPECT_EQ(calls_outside_drawing(rec), want);
+}
+
+TEST_F(MachineTest, FailedSwitchTurnsTextBackOnBeforeTheMessage)
+{
+    m().fail_480 = true;
+    m().fail_480_ax = 0x0600;
+    ASSERT_EQ(pc98::host_run(m(), &demo_main), Machine::Run::Exited);
+    auto lines = calls_outside_drawing(rec);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "int 18h ax=0D00 bx=0000 dx=0000 -> ax=0D00");
+    EXPECT_EQ(lines[2], "int 18h ax=300C bx=3100 dx=0000 -> ax=0600");
+    EXPECT_EQ(lines[3], "int 18h ax=0C00 bx=0000 dx=0000 -> ax=0C00");
+    // Then the 34 bytes, each through function 06h, and the exit.
+    EXPECT_EQ(lines.size(), 4u + 34u + 1u);
+    EXPECT_EQ(lines[4], "int 21h ax=0600 bx=0000 dx=0034 -> ax=0634");  // '4'
+    EXPECT_EQ(lines.back(), "int 21h ax=4C02 bx=0000 dx=0000 -> ax=4C02");
+}
+
+TEST(Messages, AreTheStoredShiftJisBytes)
+{
+    EXPECT_EQ(std::strlen(MSG_NO_EXTENDED_GRAPHICS), 46u);
+    EXPECT_EQ(std::strlen(MSG_480_LINE_FAILED), 34u);
+    EXPECT_EQ(std::strlen(MSG_400_LINE_FAILED), 34u);
+    // 拡 is 8A 67 in Shift-JIS; 。 is 81 42; no carriage return anywhere.
+    EXPECT_EQ(std::string(MSG_NO_EXTENDED_GRAPHICS).substr(0, 2), "\x8A\x67");
+    EXPECT_EQ(std::string(MSG_NO_EXTENDED_GRAPHICS).substr(44), "\x81\x42");
+    EXPECT_EQ(std::string(MSG_480_LINE_FAILED).substr(0, 13), "480line mode ");
+    EXPECT_EQ(std::string(MSG_400_LINE_FAILED).substr(0, 13), "400line mode ");
+    EXPECT_EQ(std::string(MSG_400_LINE_FAILED).substr(31), "\x81\x42\n");
+    EXPECT_EQ(std::strchr(MSG_480_LINE_FAILED, '\r'), nullptr);
+}
+
+}  // namespace
