@@ -44,6 +44,8 @@ Machine::Machine()
     misaligned_32 = 0;
     on_key_wait = nullptr;
     on_key_wait_ctx = nullptr;
+    on_mark = nullptr;
+    on_mark_ctx = nullptr;
     sink = nullptr;
     digesting = false;
     digest = DIGEST_SEED;
@@ -85,6 +87,7 @@ void Machine::end_segment()
 
 void Machine::mark(uint16_t id)
 {
+    if (on_mark) on_mark(on_mark_ctx, id);
     if (!observing_) return;
     if (digesting) end_segment();
     if (sink) {

@@ -123,6 +123,9 @@ public:
     uint64_t segment_running;               // digest since the last end
     void observe(TraceSink* s, bool digest_on);
     void mark(uint16_t id);
+    // Called at every mark, observed or not (benchmarks time the segments).
+    void (*on_mark)(void* ctx, uint16_t id);
+    void* on_mark_ctx;
     void end_segment();                     // closes the open segment
 
     // --- Bus operations. ---
