@@ -1,0 +1,3 @@
+add_executable(bench_demo_host ${CMAKE_CURRENT_SOURCE_DIR}/demo_host_bench.cpp)
+pc98_host_target(bench_demo_host)
+target_link_libraries(bench_demo_host PRIVATE demo_host)
