@@ -1,0 +1,145 @@
+// Filled boxes, and the row rule that the outline's horizontal edges share.
+//
+// A row from x1 to x2 whose ends lie in one aligned group of four columns is
+// narrow and stored byte by byte. Any other row is wide: lead bytes up to the
+// first column divisible by four, one aligned 32-bit store per whole group,
+// tail bytes. As 640 and 32768 are multiples of four, a column divisible by
+// four is a write position divisible by four, so no 32-bit store is
+// misaligned or straddles 7FFFh/8000h.
+#include "graphics.h"
+
+#include "banks.h"
+
+namespace {
+
+PF_INLINE bool row_is_narrow(uint16_t x1, uint16_t x2)
+{
+    return (x1 >> 2) == (x2 >> 2);
+}
+
+struct WideRow {
+    uint16_t lead, groups, tail;
+};
+
+// A wide row has width - lead >= 1, so no count goes negative.
+PF_INLINE WideRow wide_row(uint16_t x1, uint16_t width)
+{
+    const uint16_t lead = (uint16_t)((4 - (x1 & 3)) & 3);
+    const uint16_t rest = (uint16_t)(width - lead);
+    return {lead, (uint16_t)(rest >> 2), (uint16_t)(rest & 3)};
+}
+
+PF_INLINE uint32_t fill_pattern(uint8_t colour)
+{
+    return colour * 0x01010101u;
+}
+
+// N byte stores from pos up: a constant count, so each is one store at a
+// fixed displacement and nothing else.
+template <int N>
+PF_INLINE void store_bytes(uint16_t pos, uint8_t colour)
+{
+    if (N > 0) vram_wr8(pos, colour);
+    if (N > 1) vram_wr8((uint16_t)(pos + 1), colour);
+    if (N > 2) vram_wr8((uint16_t)(pos + 2), colour);
+    if (N > 3) vram_wr8((uint16_t)(pos + 3), colour);
+}
+
+// The step to the next row, after every row: a row starts below 8000h and
+// is at most 640 bytes, so a set bit 15 is exactly one bank on.
+PF_INLINE uint16_t next_row(uint16_t row)
+{
+    row = (uint16_t)(row + 640);
+    if ((int16_t)row < 0) row = bank_up(row);
+    return row;
+}
+
+template <int Width>
+void narrow_rows(uint16_t row, uint16_t rows, uint8_t colour)
+{
+    do {
+        store_bytes<Width>(row, colour);
+        row = next_row(row);
+    } while (--rows);
+}
+
+template <int Lead, int Tail>
+void wide_rows(uint16_t row, uint16_t rows, uint16_t groups, uint8_t colour)
+{
+    const uint32_t pattern = fill_pattern(colour);
+    do {
+        store_bytes<Lead>(row, colour);
+        const uint16_t tail = vram_stos32((uint16_t)(row + Lead), pattern, groups);
+        store_bytes<Tail>(tail, colour);
+        row = next_row(row);
+    } while (--rows);
+}
+
+template <int Lead>
+void wide_rows_with_lead(uint16_t row, uint16_t rows, WideRow shape, uint8_t colour)
+{
+    switch (shape.tail) {
+    case 0: wide_rows<Lead, 0>(row, rows, shape.groups, colour); break;
+    case 1: wide_rows<Lead, 1>(row, rows, shape.groups, colour); break;
+    case 2: wide_rows<Lead, 2>(row, rows, shape.groups, colour); break;
+    default: wide_rows<Lead, 3>(row, rows, shape.groups, colour); break;
+    }
+}
+
+}  // namespace
+
+GFX_CALL uint16_t store_row(uint16_t pos, uint16_t x1, uint16_t x2, uint8_t colour)
+{
+    uint16_t width = (uint16_t)(x2 - x1 + 1);
+    if (row_is_narrow(x1, x2)) {
+        do vram_wr8(pos++, colour);
+        while (--width);
+        return pos;
+    }
+    const WideRow shape = wide_row(x1, width);
+    for (uint16_t n = shape.lead; n; --n) vram_wr8(pos++, colour);
+    pos = vram_stos32(pos, fill_pattern(colour), shape.groups);
+    for (uint16_t n = shape.tail; n; --n) vram_wr8(pos++, colour);
+    return pos;
+}
+
+GFX_CALL void fill_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
+                       uint16_t page)
+{
+    set_video_segments();
+    const uint32_t flags = flags_save();
+    if (x1 > x2) {
+        const uint16_t t = x1;
+        x1 = x2;
+        x2 = t;
+    }
+    if (y1 > y2) {
+        const uint16_t t = y1;
+        y1 = y2;
+        y2 = t;
+    }
+    const uint16_t row = pair_banks(x1, y1, page);
+    cld();  // vram_stos32 must ascend
+    const uint16_t rows = (uint16_t)(y2 - y1 + 1);
+    const uint16_t width = (uint16_t)(x2 - x1 + 1);
+    const uint8_t c = (uint8_t)colour;
+    // The row loop is chosen here, once per box: the counts of byte stores
+    // are constants inside it.
+    if (row_is_narrow(x1, x2)) {
+        switch (width) {
+        case 1: narrow_rows<1>(row, rows, c); break;
+        case 2: narrow_rows<2>(row, rows, c); break;
+        case 3: narrow_rows<3>(row, rows, c); break;
+        default: narrow_rows<4>(row, rows, c); break;
+        }
+    } else {
+        const WideRow shape = wide_row(x1, width);
+        switch (shape.lead) {
+        case 0: wide_rows_with_lead<0>(row, rows, shape, c); break;
+        case 1: wide_rows_with_lead<1>(row, rows, shape, c); break;
+        case 2: wide_rows_with_lead<2>(row, rows, shape, c); break;
+        default: wide_rows_with_lead<3>(row, rows, shape, c); break;
+        }
+    }
+    flags_restore(flags);
+}
