@@ -1,0 +1,79 @@
+// Box outlines: top edge, right edge, left edge, bottom edge, in that order.
+// Only the first pixel's position is multiplied out; the right edge is
+// reached from the end of the top edge, and the left edge from the saved
+// start and the saved bank register contents.
+#include "graphics.h"
+
+#include "banks.h"
+
+namespace {
+
+struct Outline {
+    uint16_t x1, x2;
+    uint16_t inner;  // rows strictly between the top and bottom edges
+    uint8_t colour;
+};
+
+// One horizontal edge by the row rule of fill_box; no bank step, as a row
+// may run on into window B. Returns the position just past column x2.
+PF_INLINE uint16_t draw_hspan(const Outline& o, uint16_t pos)
+{
+    return store_row(pos, o.x1, o.x2, o.colour);
+}
+
+// One vertical edge over the interior rows, from the top; returns the
+// position one row below its last store, or where it started.
+PF_INLINE uint16_t draw_vspan(const Outline& o, uint16_t pos)
+{
+    for (uint16_t n = o.inner; n; --n) {
+        vram_wr8(pos, o.colour);
+        pos = (uint16_t)(pos + 640);
+        if ((int16_t)pos < 0) pos = bank_up(pos);
+    }
+    return pos;
+}
+
+}  // namespace
+
+GFX_CALL void draw_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
+                       uint16_t page)
+{
+    set_video_segments();
+    const uint32_t flags = flags_save();
+    if (x1 > x2) {
+        const uint16_t t = x1;
+        x1 = x2;
+        x2 = t;
+    }
+    if (y1 > y2) {
+        const uint16_t t = y1;
+        y1 = y2;
+        y2 = t;
+    }
+    const uint16_t start = pair_banks(x1, y1, page);
+    cld();  // the edges' vram_stos32 must ascend
+    // Read back rather than kept from the pairing: what the registers hold
+    // is what the left edge must start from.
+    const uint16_t start_a = bank_rd16(BANK_A);
+    const uint16_t start_b = bank_rd16(BANK_B);
+    const uint16_t tall = (uint16_t)(y2 - y1);
+    const Outline o = {x1, x2, (uint16_t)(tall > 1 ? tall - 1 : 0), (uint8_t)colour};
+
+    // Top edge, then down from one past (x2, y1) to (x2, y1 + 1).
+    uint16_t pos = (uint16_t)(draw_hspan(o, start) + 639);
+    if ((int16_t)pos < 0) pos = bank_up(pos);
+    draw_vspan(o, pos);
+
+    // Back to (x1, y1) with B restored first, then A; a one-row box has its
+    // bottom edge on row y1 itself.
+    bank_wr16(BANK_B, start_b);
+    bank_wr16(BANK_A, start_a);
+    pos = start;
+    if (tall != 0) {
+        pos = (uint16_t)(pos + 640);
+        if ((int16_t)pos < 0) pos = bank_up(pos);
+    }
+    pos = draw_vspan(o, pos);
+    draw_hspan(o, pos);
+    flags_restore(flags);
+}
