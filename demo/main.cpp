@@ -22,7 +22,7 @@ int main()
     trace_mark(MARK_START_UP);
     clear_pages(0, 2);
     trace_mark(MARK_PAGE_CLEAR);
-    // The drawing phases join here.
+    run_drawing_phases();
     wait_key();
     if (set_400_line_mode() != 0) {
         text_display_on();
