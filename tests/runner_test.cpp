@@ -75,6 +75,20 @@ TEST_F(RunnerTest, DemonstrationRunsToExitZeroAndWritesTheScreen)
     EXPECT_EQ(file("stdout.txt"), "");
 }
 
+TEST_F(RunnerTest, TwoRunsDrawTheSamePictureStoreForStore)
+{
+    ASSERT_EQ(run("--no-png --digest --vram a.bin"), 0);
+    const std::string first = file("stdout.txt");
+    ASSERT_EQ(run("--no-png --digest --vram b.bin"), 0);
+    EXPECT_EQ(file("stdout.txt"), first);
+    EXPECT_NE(first.find("digest "), std::string::npos);
+    const std::string a = file("a.bin");
+    ASSERT_EQ(a.size(), 524288u);
+    EXPECT_TRUE(a == file("b.bin"));
+    // Not a blank screen: the pixel field covers every pixel with its colours.
+    EXPECT_NE(a.find_first_not_of('\0'), std::string::npos);
+}
+
 TEST_F(RunnerTest, ExitCodesAndConsoleBytesOfTheFailures)
 {
     EXPECT_EQ(run("--raw --no-extended-graphics"), 1);
