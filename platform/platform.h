@@ -160,15 +160,17 @@ PF_INLINE void outb(uint8_t v, uint16_t port)
 }
 
 // Processor flags: the caller's are kept, only the direction is changed.
+// Registers only: a stack-relative operand would be read or written while
+// the push or pop has ESP moved.
 PF_INLINE uint32_t flags_save()
 {
     uint32_t f;
-    asm volatile("pushfl\n\tpopl %0" : "=rm"(f));
+    asm volatile("pushfl\n\tpopl %0" : "=r"(f));
     return f;
 }
 PF_INLINE void flags_restore(uint32_t f)
 {
-    asm volatile("pushl %0\n\tpopfl" : : "g"(f) : "memory", "cc");
+    asm volatile("pushl %0\n\tpopfl" : : "r"(f) : "memory", "cc");
 }
 PF_INLINE void cld() { asm volatile("cld" ::: "memory"); }
 
