@@ -1,1 +1,16 @@
-# Emulator runner.
+# The CPU-emulator runner: pc98emu executes a real .COM under Unicorn on the
+# simulated machine. Its core is a library, so tests can run programs
+# in-process too.
+find_library(PC98_UNICORN_LIB unicorn REQUIRED)
+find_library(PC98_CAPSTONE_LIB capstone REQUIRED)
+find_path(PC98_UNICORN_INCLUDE unicorn/unicorn.h REQUIRED)
+find_path(PC98_CAPSTONE_INCLUDE capstone/capstone.h REQUIRED)
+
+add_library(pc98emu_core STATIC ${CMAKE_CURRENT_LIST_DIR}/emu.cpp)
+pc98_host_target(pc98emu_core)
+target_include_directories(pc98emu_core PUBLIC ${PC98_UNICORN_INCLUDE} ${PC98_CAPSTONE_INCLUDE})
+target_link_libraries(pc98emu_core PUBLIC pc98sim ${PC98_UNICORN_LIB} ${PC98_CAPSTONE_LIB})
+
+add_executable(pc98emu ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+pc98_host_target(pc98emu)
+target_link_libraries(pc98emu PRIVATE pc98emu_core)

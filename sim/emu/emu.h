@@ -1,0 +1,46 @@
+// The CPU-emulator runner's core: a real .COM executed in real mode under
+// Unicorn, every access to the display hardware, the BIOS work area, the
+// interrupts and the ports served by pc98::Machine, so that the event trace
+// is the one the host build of the same program yields.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "../machine.h"
+
+namespace pc98 {
+
+enum : uint32_t {
+    COM_MAX_SIZE = 65280,        // FF00h: the segment less the PSP
+    COM_SEGMENT = 0x1000,        // where the program is loaded (linear 10000h)
+    COM_MAX_INSTRUCTIONS_DEFAULT = 2000000000u,
+};
+
+struct EmuOptions {
+    uint64_t max_instructions = COM_MAX_INSTRUCTIONS_DEFAULT;
+};
+
+enum class EmuStatus : uint8_t {
+    Ran,         // the program ran; the machine's run state says how it ended
+    BadProgram,  // empty or larger than a .COM may be: nothing ran
+    Unavailable, // the CPU emulator could not be set up: nothing ran
+};
+
+struct EmuResult {
+    EmuStatus status;
+    uint64_t instructions;  // executed; each iteration of a rep prefix counts once
+    char message[200];      // why nothing ran
+};
+
+// Reads a .COM as DOS would take it. Returns 0, or EXIT_NO_PROGRAM (missing,
+// unreadable) or EXIT_BAD_PROGRAM (empty, too large) with a message.
+// `buf` holds COM_MAX_SIZE + 1 bytes.
+int load_com(const char* path, uint8_t* buf, size_t& size, char* msg, size_t msg_size);
+
+// Loads the image behind a PSP at COM_SEGMENT:0000 and runs it from 0100h
+// until it ends through DOS function 4Ch, a break ends it, or it faults (the
+// fault is the machine's error). A run that has not ended is a fault too.
+EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOptions& o);
+
+}  // namespace pc98

@@ -1,0 +1,40 @@
+// pc98emu: a PC-9821 .COM (DEMO.COM) executed by a CPU emulator on the
+// simulated machine; the same options and outputs as pc98run.
+#include <cinttypes>
+#include <cstdio>
+
+#include "../session.h"
+#include "emu.h"
+
+int main(int argc, char** argv)
+{
+    pc98::RunOptions o;
+    int r = pc98::parse_run_options(argc, argv, true, o);
+    if (r >= 0) return r;
+
+    static uint8_t image[pc98::COM_MAX_SIZE + 1];
+    size_t size;
+    char msg[512];
+    r = pc98::load_com(o.program, image, size, msg, sizeof msg);
+    if (r) {
+        std::fprintf(stderr, "pc98emu: %s\n", msg);
+        return r;
+    }
+
+    static pc98::Machine m;
+    pc98::Session s(m, o, "pc98emu");
+    if (!s.start()) return pc98::EXIT_OUTPUT;
+    pc98::EmuOptions eo;
+    eo.max_instructions = o.max_instructions;
+    const pc98::EmuResult res = pc98::run_com(m, image, size, eo);
+    if (res.status != pc98::EmuStatus::Ran) {
+        std::fprintf(stderr, "pc98emu: %s\n", res.message);
+        return res.status == pc98::EmuStatus::BadProgram ? pc98::EXIT_BAD_PROGRAM : pc98::EXIT_FAULT;
+    }
+    char extra[64] = "";
+    if (o.count_instructions) {
+        std::printf("instructions %" PRIu64 "\n", res.instructions);
+        std::snprintf(extra, sizeof extra, "instructions %" PRIu64, res.instructions);
+    }
+    return s.finish(extra);
+}
