@@ -7,9 +7,9 @@ namespace {
 
 // One direction of walk, its two moves fixed. `major` pixels are stored; the
 // error term climbs by `minor` per pixel and a diagonal move is made when it
-// passes `major`. The term is kept less `major` (it starts at -major, not 0),
-// so that "greater than major" is the sign of the sum itself and the add sets
-// the flags that the branch reads.
+// passes `major`. The term is kept less major + 1 (it starts at -major - 1,
+// not 0), so that "greater than major" is "not negative" and the branch reads
+// the sign that the add itself sets.
 //
 // Every move is followed by its test of bit 15, the last one too: a store
 // goes through window A only, so a position in window B (or wrapped below
@@ -17,13 +17,15 @@ namespace {
 template <int16_t Straight, int16_t Diagonal>
 PF_INLINE void walk(uint16_t pos, uint16_t major, uint16_t minor, uint8_t colour)
 {
-    int16_t error = (int16_t)-major;
+    // 32 bits wide, as the add that the branch follows; it stays within
+    // -major - 1 .. minor - 1.
+    int32_t error = -(int32_t)major - 1;
     uint16_t left = major;
     do {
         vram_wr8(pos, colour);
-        error = (int16_t)(error + minor);
-        if (error > 0) {
-            error = (int16_t)(error - major);
+        error += minor;
+        if (error >= 0) {
+            error -= major;
             pos = (uint16_t)(pos + Diagonal);
             if ((int16_t)pos < 0) pos = bank_up(pos);
         } else {
