@@ -36,7 +36,8 @@ pc98_dos_target(pc98gfx)
 
 # pc98_add_com(NAME SOURCES src...): NAME.COM in the build directory from the
 # sources, the library and the start-up code. The target NAME builds it; its
-# property COM_FILE is the file's path, COM_ELF the linked image with symbols.
+# property COM_FILE is the file's path; the target NAME_elf is the linked image
+# with its symbols (NAME.elf, and its map NAME.map).
 function(pc98_add_com name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES")
   set(elf ${name}_elf)
@@ -53,7 +54,7 @@ function(pc98_add_com name)
     DEPENDS ${elf}
     COMMENT "Making ${name}.COM")
   add_custom_target(${name} ALL DEPENDS ${com})
-  set_target_properties(${name} PROPERTIES COM_FILE ${com} COM_ELF $<TARGET_FILE:${elf}>)
+  set_target_properties(${name} PROPERTIES COM_FILE ${com})
 endfunction()
 
 pc98_add_com(DEMO SOURCES ${DEMO_SOURCES})

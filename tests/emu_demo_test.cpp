@@ -1,0 +1,163 @@
+// DEMO.COM under the CPU emulator, on every way it ends: the same console
+// bytes, exit code and display state as the program's flow demands, and the
+// same event trace and video memory as the host build of the same sources.
+#include "emu_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "demo/messages.h"
+
+extern int demo_main();
+
+using pc98::Machine;
+using pc98test::ChunkTrace;
+using pc98test::Fault;
+
+namespace {
+
+struct ExitCase {
+    const char* name;
+    Fault fault;
+    Machine::Run run;
+    int exit_code;
+    const char* console;  // exact bytes
+    bool text_on;
+    uint16_t lines;
+    bool graphics_on;
+    int keys_read;
+};
+
+const ExitCase EXIT_CASES[] = {
+    {"success", Fault::None, Machine::Run::Exited, 0, "", true, 400, true, 1},
+    {"no_extended_graphics", Fault::NoExtendedGraphics, Machine::Run::Exited, 1,
+     MSG_NO_EXTENDED_GRAPHICS, true, 400, false, 0},
+    {"fail_480", Fault::Fail480, Machine::Run::Exited, 2, MSG_480_LINE_FAILED, true, 400, false, 0},
+    {"fail_400", Fault::Fail400, Machine::Run::Exited, 3, MSG_400_LINE_FAILED, true, 480, true, 1},
+    {"break_at_key_wait", Fault::Break, Machine::Run::Broken, 0, "", false, 480, true, 1},
+};
+
+class DemoComTest : public ::testing::TestWithParam<ExitCase> {
+protected:
+    // One run of the host build, in a child process: the demonstration's
+    // generator and pen are the program's statics, which only a fresh
+    // process starts from their initial values, as DOS starts the .COM.
+    std::unique_ptr<Machine> run_host(ChunkTrace& t)
+    {
+        auto m = pc98test::new_machine();
+        std::FILE* f = std::tmpfile();
+        if (!f) {
+            ADD_FAILURE() << "no temporary file";
+            return m;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            pc98test::set_fault(*m, GetParam().fault);
+            m->observe(&t, false);
+            pc98::host_run(*m, &demo_main);
+            t.close();
+            const uint64_t sizes[] = {t.count(), t.chunks.size(), t.captured.size()};
+            bool ok = std::fwrite(sizes, sizeof sizes, 1, f) == 1 &&
+                      std::fwrite(t.chunks.data(), 8, t.chunks.size(), f) == t.chunks.size() &&
+                      std::fwrite(t.captured.data(), sizeof(pc98::Event), t.captured.size(), f) ==
+                          t.captured.size() &&
+                      std::fwrite(m.get(), sizeof(Machine), 1, f) == 1 && std::fflush(f) == 0;
+            _exit(ok ? 0 : 1);
+        }
+        int status = -1;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "host run's child failed";
+        std::rewind(f);
+        uint64_t sizes[3] = {};
+        if (std::fread(sizes, sizeof sizes, 1, f) == 1) {
+            t.set_count(sizes[0]);
+            t.chunks.resize(sizes[1]);
+            t.captured.resize(sizes[2]);
+            if (std::fread(t.chunks.data(), 8, sizes[1], f) != sizes[1] ||
+                std::fread(t.captured.data(), sizeof(pc98::Event), sizes[2], f) != sizes[2] ||
+                std::fread((void*)m.get(), sizeof(Machine), 1, f) != 1)
+                ADD_FAILURE() << "host run's results incomplete";
+        }
+        std::fclose(f);
+        // The copied machine's pointers belong to the child.
+        m->observe(nullptr, false);
+        m->on_key_wait = nullptr;
+        m->on_mark = nullptr;
+        return m;
+    }
+    std::unique_ptr<Machine> run_emulated(ChunkTrace& t, uint64_t* instructions = nullptr)
+    {
+        auto m = pc98test::new_machine();
+        pc98test::set_fault(*m, GetParam().fault);
+        m->observe(&t, false);
+        const pc98::EmuResult r = pc98test::emulate(*m, image_);
+        EXPECT_EQ(r.status, pc98::EmuStatus::Ran) << r.message;
+        if (instructions) *instructions = r.instructions;
+        t.close();
+        return m;
+    }
+
+    // The first event where the runs differ, found again with both runs
+    // keeping the first chunk whose hashes differ.
+    std::string first_difference(const ChunkTrace& host, const ChunkTrace& emu)
+    {
+        size_t k = 0;
+        while (k < host.chunks.size() && k < emu.chunks.size() && host.chunks[k] == emu.chunks[k])
+            k++;
+        ChunkTrace h((int64_t)k), e((int64_t)k);
+        run_host(h);
+        run_emulated(e);
+        const size_t n = std::min(h.captured.size(), e.captured.size());
+        size_t i = 0;
+        while (i < n && pc98test::same_event(h.captured[i], e.captured[i])) i++;
+        std::string s = "first difference at event " + std::to_string(k * ChunkTrace::CHUNK + i) +
+                        " (host " + std::to_string(host.count()) + " events, emulator " +
+                        std::to_string(emu.count()) + ")\n";
+        if (i > 0) s += "  both:     " + pc98test::event_text(h.captured[i - 1]) + "\n";
+        s += "  host:     " + (i < h.captured.size() ? pc98test::event_text(h.captured[i]) : "(end)") + "\n";
+        s += "  emulator: " + (i < e.captured.size() ? pc98test::event_text(e.captured[i]) : "(end)");
+        return s;
+    }
+
+    std::vector<uint8_t> image_ = pc98test::demo_com();
+};
+
+TEST_P(DemoComTest, EndsAsTheProgramFlowSaysWithTheHostBuildsTrace)
+{
+    const ExitCase& c = GetParam();
+    ASSERT_FALSE(image_.empty()) << "DEMO.COM not built: " << DEMO_COM_PATH;
+
+    ChunkTrace emu_trace;
+    uint64_t instructions = 0;
+    auto emu = run_emulated(emu_trace, &instructions);
+    EXPECT_EQ(emu->run, c.run) << emu->error;
+    EXPECT_STREQ(emu->error, "");
+    if (c.run == Machine::Run::Exited) {
+        EXPECT_EQ(emu->exit_code, c.exit_code);
+    }
+    EXPECT_EQ(std::string((const char*)emu->console, emu->console_len), std::string(c.console));
+    EXPECT_EQ(emu->display.text_on, c.text_on);
+    EXPECT_EQ(emu->display.lines, c.lines);
+    EXPECT_EQ(emu->display.graphics_on, c.graphics_on);
+    EXPECT_EQ(emu->work_054c & 0x80, c.graphics_on ? 0x80 : 0);
+    EXPECT_EQ(emu->key_next, c.keys_read);
+    EXPECT_GT(instructions, 0u);
+
+    ChunkTrace host_trace;
+    auto host = run_host(host_trace);
+    ASSERT_EQ(host->run, c.run) << host->error;
+    const bool same = host_trace.count() == emu_trace.count() && host_trace.chunks == emu_trace.chunks;
+    EXPECT_TRUE(same) << first_difference(host_trace, emu_trace);
+    EXPECT_EQ(std::memcmp(host->vram, emu->vram, pc98::VRAM_SIZE), 0);
+    EXPECT_EQ(host->bank[0], emu->bank[0]);
+    EXPECT_EQ(host->bank[1], emu->bank[1]);
+    EXPECT_EQ(host->misaligned_32, emu->misaligned_32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, DemoComTest, ::testing::ValuesIn(EXIT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,147 @@
+// pc98emu as a user starts it: the programs it refuses before running them,
+// the ways a run is stopped, and its outputs against the host runner's.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class EmuRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/pc98emu-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    int run(const std::string& tool, const std::string& args)
+    {
+        const std::string cmd = "cd '" + dir_ + "' && '" + tool + "' --no-png " + args +
+                                " >stdout.txt 2>stderr.txt";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int emu(const std::string& args) { return run(PC98EMU_PATH, args); }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream f(dir_ + "/" + name, std::ios::binary);
+        f.write((const char*)bytes.data(), (std::streamsize)bytes.size());
+    }
+    std::string file(const std::string& name) const
+    {
+        std::ifstream f(dir_ + "/" + name, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+
+    std::string dir_;
+};
+
+// mov ax, 4C00h + code; int 21h
+std::vector<uint8_t> exits_with(uint8_t code) { return {0xB8, code, 0x4C, 0xCD, 0x21}; }
+
+TEST_F(EmuRunnerTest, RefusesProgramsDosWouldNotLoadBeforeRunningThem)
+{
+    write("EMPTY.COM", {});
+    std::vector<uint8_t> big = exits_with(7);
+    big.resize(65281);
+    write("BIG.COM", big);
+    big.resize(65280);
+    write("LIMIT.COM", big);
+    const struct {
+        const char* args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"MISSING.COM", 66, "cannot open MISSING.COM"},
+        {".", 66, "cannot read ."},
+        {"EMPTY.COM", 65, "EMPTY.COM is empty"},
+        {"BIG.COM", 65, "larger than 65280 bytes"},
+        {"LIMIT.COM", 7, "exit 7"},
+        {"--trace t.txt BIG.COM", 65, "larger than 65280 bytes"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(emu(c.args), c.code) << c.args;
+        EXPECT_NE(file("stderr.txt").find(c.says), std::string::npos)
+            << c.args << ": " << file("stderr.txt");
+    }
+    EXPECT_EQ(file("t.txt"), "") << "a refused program runs nothing";
+}
+
+TEST_F(EmuRunnerTest, StopsProgramsThatDoWhatTheMachineDoesNotAllow)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> code;
+        const char* says;
+    } cases[] = {
+        {"runs away", {0xEB, 0xFE}, "did not end within 100000 instructions"},
+        // mov ax, 2000h; mov ds, ax; mov byte [0], 1
+        {"writes past its segment", {0xB8, 0x00, 0x20, 0x8E, 0xD8, 0xC6, 0x06, 0x00, 0x00, 0x01},
+         "write of 1 bytes at linear 20000"},
+        // mov edi, 10000h; mov byte [edi], 1: an offset beyond 64 KB
+        {"writes beyond 64 KB", {0x66, 0xBF, 0x00, 0x00, 0x01, 0x00, 0x67, 0xC6, 0x07, 0x01},
+         "write of 1 bytes at linear 20000"},
+        // xor ax, ax; mov ds, ax; mov byte [045Ch], 0
+        {"writes the read-only work-area byte",
+         {0x31, 0xC0, 0x8E, 0xD8, 0xC6, 0x06, 0x5C, 0x04, 0x00}, "work-area write outside"},
+        // mov ax, E000h; mov ds, ax; mov word [0], 1
+        {"writes E000:0000", {0xB8, 0x00, 0xE0, 0x8E, 0xD8, 0xC7, 0x06, 0x00, 0x00, 0x01, 0x00},
+         "bank register write outside"},
+        {"calls int 10h", {0xCD, 0x10}, "int 10h at 1000:0100: not served"},
+        {"calls DOS function 09h", {0xB4, 0x09, 0xCD, 0x21}, "does not serve"},
+        {"writes port A0h", {0xB0, 0x0D, 0xE6, 0xA0}, "port other than A2h"},
+        {"reads a port", {0xE4, 0xA0}, "input from port A0h"},
+        {"returns to the PSP's int 20h", {0xC3}, "int 20h"},
+        {"divides by zero", {0x31, 0xC9, 0xF7, 0xF1}, "CPU exception 0"},
+        {"executes an invalid opcode", {0x0F, 0xFF}, "invalid"},
+        {"halts", {0xF4}, "without ending through DOS function 4Ch"},
+    };
+    for (const auto& c : cases) {
+        write("P.COM", c.code);
+        EXPECT_EQ(emu("--max-instructions 100000 P.COM"), 70) << c.name;
+        EXPECT_NE(file("stderr.txt").find(c.says), std::string::npos)
+            << c.name << ": " << file("stderr.txt");
+    }
+}
+
+TEST_F(EmuRunnerTest, CountPrintsTheInstructionsExecuted)
+{
+    write("P.COM", exits_with(42));
+    EXPECT_EQ(emu("--count P.COM"), 42);
+    EXPECT_EQ(file("stdout.txt"), "instructions 2\n");
+    // mov cx, 5; loop $: one block a turn, the loop instruction counted each time.
+    write("L.COM", {0xB9, 0x05, 0x00, 0xE2, 0xFE, 0xB8, 0x00, 0x4C, 0xCD, 0x21});
+    EXPECT_EQ(emu("--count L.COM"), 0);
+    EXPECT_EQ(file("stdout.txt"), "instructions 8\n");
+}
+
+TEST_F(EmuRunnerTest, DemonstrationsDigestsEqualTheHostRunnersSegmentBySegment)
+{
+    ASSERT_EQ(run(PC98RUN_PATH, "--digest --quiet"), 0) << file("stderr.txt");
+    const std::string host = file("stdout.txt");
+    std::istringstream in(host);
+    std::string line, ends;
+    int segments = 0;
+    while (std::getline(in, line)) {
+        unsigned long long end;
+        if (std::sscanf(line.c_str(), "segment %*d end %llu", &end) == 1) {
+            segments++;
+            if (in.peek() == 's') ends += (ends.empty() ? "" : ",") + std::to_string(end);
+        }
+    }
+    ASSERT_GE(segments, 3) << host;
+    EXPECT_EQ(emu("--quiet --split-at " + ends + " '" DEMO_COM_PATH "'"), 0) << file("stderr.txt");
+    EXPECT_EQ(file("stdout.txt"), host);
+}
+
+}  // namespace
