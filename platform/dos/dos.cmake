@@ -34,14 +34,21 @@ endfunction()
 add_library(pc98gfx STATIC ${GRAPHICS_SOURCES})
 pc98_dos_target(pc98gfx)
 
-# pc98_add_com(NAME SOURCES src...): NAME.COM in the build directory from the
+# pc98_add_com(NAME [EXCLUDE_FROM_ALL] SOURCES src...): NAME.COM in the build
+# directory from the
 # sources, the library and the start-up code. The target NAME builds it; its
 # property COM_FILE is the file's path; the target NAME_elf is the linked image
 # with its symbols (NAME.elf, and its map NAME.map).
 function(pc98_add_com name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "EXCLUDE_FROM_ALL" "" "SOURCES")
   set(elf ${name}_elf)
-  add_executable(${elf} ${PC98_DOS_DIR}/crt0.S ${ARG_SOURCES})
+  set(all ALL)
+  set(exclude)
+  if(ARG_EXCLUDE_FROM_ALL)
+    set(all)
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
+  add_executable(${elf} ${exclude} ${PC98_DOS_DIR}/crt0.S ${ARG_SOURCES})
   pc98_dos_target(${elf})
   set_target_properties(${elf} PROPERTIES OUTPUT_NAME ${name}.elf LINK_DEPENDS ${PC98_DOS_DIR}/com.ld)
   target_link_options(${elf} PRIVATE
@@ -53,7 +60,7 @@ function(pc98_add_com name)
     COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${elf}> ${com}
     DEPENDS ${elf}
     COMMENT "Making ${name}.COM")
-  add_custom_target(${name} ALL DEPENDS ${com})
+  add_custom_target(${name} ${all} DEPENDS ${com})
   set_target_properties(${name} PROPERTIES COM_FILE ${com})
 endfunction()
 
