@@ -35,10 +35,9 @@ add_library(pc98gfx STATIC ${GRAPHICS_SOURCES})
 pc98_dos_target(pc98gfx)
 
 # pc98_add_com(NAME [EXCLUDE_FROM_ALL] SOURCES src...): NAME.COM in the build
-# directory from the
-# sources, the library and the start-up code. The target NAME builds it; its
-# property COM_FILE is the file's path; the target NAME_elf is the linked image
-# with its symbols (NAME.elf, and its map NAME.map).
+# directory from the sources, the library and the start-up code. The target
+# NAME builds it; its property COM_FILE is the file's path; the target
+# NAME_elf is the linked image with its symbols (NAME.elf, and NAME.map).
 function(pc98_add_com name)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "EXCLUDE_FROM_ALL" "" "SOURCES")
   set(elf ${name}_elf)
