@@ -40,6 +40,8 @@ const ExitCase EXIT_CASES[] = {
     {"break_at_key_wait", Fault::Break, Machine::Run::Broken, 0, "", false, 480, true, 1},
 };
 
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
 class DemoComTest : public ::testing::TestWithParam<ExitCase> {
 protected:
     // One run of the host build, in a child process: the demonstration's
