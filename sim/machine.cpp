@@ -46,6 +46,9 @@ Machine::Machine()
     on_key_wait_ctx = nullptr;
     on_mark = nullptr;
     on_mark_ctx = nullptr;
+    clock = nullptr;
+    on_segment_end = nullptr;
+    on_segment_end_ctx = nullptr;
     sink = nullptr;
     digesting = false;
     digest = DIGEST_SEED;
@@ -80,7 +83,9 @@ void Machine::end_segment()
     if (segment_count < MAX_SEGMENTS) {
         segment_end[segment_count] = events;
         segment_digest[segment_count] = segment_running;
+        segment_clock[segment_count] = clock ? *clock : 0;
         segment_count++;
+        if (on_segment_end) on_segment_end(on_segment_end_ctx, segment_count - 1);
     }
     segment_running = DIGEST_SEED;
 }

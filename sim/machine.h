@@ -121,6 +121,12 @@ public:
     uint64_t segment_end[MAX_SEGMENTS];     // event count at the end
     uint64_t segment_digest[MAX_SEGMENTS];  // digest of that segment alone
     uint64_t segment_running;               // digest since the last end
+    // An instruction counter the driver keeps (the emulator runner), read at
+    // the end of each segment into segment_clock; and a callback there.
+    const uint64_t* clock;
+    uint64_t segment_clock[MAX_SEGMENTS];
+    void (*on_segment_end)(void* ctx, int index);
+    void* on_segment_end_ctx;
     void observe(TraceSink* s, bool digest_on);
     void mark(uint16_t id);
     // Called at every mark, observed or not (benchmarks time the segments).

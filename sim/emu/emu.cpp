@@ -369,6 +369,7 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
     r.memory = memory.get();
     r.blocks = blocks.get();
     r.max_instructions = o.max_instructions;
+    m.clock = &r.instructions;
     if (prepare(r, res)) {
         const uc_err err = uc_emu_start(r.uc, PROGRAM + 0x100, 0, 0, 0);
         if (m.run == Machine::Run::Going) {
@@ -384,6 +385,7 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
         }
     }
     res.instructions = r.instructions;
+    m.clock = nullptr;
     if (r.cs) cs_close(&r.cs);
     if (r.uc) uc_close(r.uc);
     return res;
