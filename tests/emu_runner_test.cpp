@@ -139,7 +139,7 @@ TEST_F(EmuRunnerTest, DemonstrationsDigestsEqualTheHostRunnersSegmentBySegment)
             if (in.peek() == 's') ends += (ends.empty() ? "" : ",") + std::to_string(end);
         }
     }
-    ASSERT_GE(segments, 3) << host;
+    ASSERT_EQ(segments, 7) << host;  // start-up, page clear, four phases, end
     EXPECT_EQ(emu("--quiet --split-at " + ends + " '" DEMO_COM_PATH "'"), 0) << file("stderr.txt");
     EXPECT_EQ(file("stdout.txt"), host);
 }
