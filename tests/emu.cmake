@@ -21,4 +21,4 @@ target_compile_definitions(pc98_emu_tests PRIVATE
   HELLO_COM_PATH="$<TARGET_PROPERTY:HELLO,COM_FILE>"
   HELLO_ELF_PATH="$<TARGET_FILE:HELLO_elf>")
 add_dependencies(pc98_emu_tests pc98emu pc98run DEMO HELLO)
-gtest_discover_tests(pc98_emu_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+gtest_discover_tests(pc98_emu_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
