@@ -119,6 +119,16 @@ void Machine::note(const Event& e)
     if (sink) sink->event(e);
 }
 
+void Machine::note_access(Ev kind, int width, uint16_t pos, uint32_t value)
+{
+    Event e{};
+    e.kind = kind;
+    e.width = (uint8_t)width;
+    e.pos = pos;
+    e.value = value;
+    note(e);
+}
+
 void Machine::note_vram(Ev kind, uint16_t pos, int width, uint32_t v)
 {
     Event e{};
@@ -149,14 +159,7 @@ uint16_t Machine::bank_read(uint16_t off, int width)
     }
     uint16_t reg = bank[(off - 4) >> 1];
     uint16_t v = width == 2 ? reg : (off & 1) ? (uint16_t)(reg >> 8) : (uint16_t)(reg & 0xFF);
-    if (observing_) {
-        Event e{};
-        e.kind = Ev::BankRead;
-        e.width = (uint8_t)width;
-        e.pos = off;
-        e.value = v;
-        note(e);
-    }
+    if (observing_) note_access(Ev::BankRead, width, off, v);
     return v;
 }
 
@@ -173,14 +176,7 @@ void Machine::bank_write(uint16_t off, int width, uint16_t v)
         reg = (uint16_t)((reg & 0x00FF) | (v & 0xFF) << 8);
     else
         reg = (uint16_t)((reg & 0xFF00) | (v & 0xFF));
-    if (observing_) {
-        Event e{};
-        e.kind = Ev::BankWrite;
-        e.width = (uint8_t)width;
-        e.pos = off;
-        e.value = width == 2 ? v : (uint16_t)(v & 0xFF);
-        note(e);
-    }
+    if (observing_) note_access(Ev::BankWrite, width, off, width == 2 ? v : v & 0xFFu);
 }
 
 uint8_t Machine::work_read(uint16_t off)
@@ -192,14 +188,7 @@ uint8_t Machine::work_read(uint16_t off)
         v = work_054c;
     else
         fail("work-area read outside 0000:045C and 0000:054C");
-    if (observing_) {
-        Event e{};
-        e.kind = Ev::WorkRead;
-        e.width = 1;
-        e.pos = off;
-        e.value = v;
-        note(e);
-    }
+    if (observing_) note_access(Ev::WorkRead, 1, off, v);
     return v;
 }
 
@@ -209,14 +198,7 @@ void Machine::work_write(uint16_t off, uint8_t v)
         work_054c = v;
     else
         fail("work-area write outside 0000:054C");
-    if (observing_) {
-        Event e{};
-        e.kind = Ev::WorkWrite;
-        e.width = 1;
-        e.pos = off;
-        e.value = v;
-        note(e);
-    }
+    if (observing_) note_access(Ev::WorkWrite, 1, off, v);
 }
 
 void Machine::port_out(uint16_t port, uint8_t v)
@@ -229,14 +211,7 @@ void Machine::port_out(uint16_t port, uint8_t v)
         display.graphics_on = false;
     else
         fail("display controller command other than 0Ch/0Dh");
-    if (observing_) {
-        Event e{};
-        e.kind = Ev::PortOut;
-        e.width = 1;
-        e.pos = port;
-        e.value = v;
-        note(e);
-    }
+    if (observing_) note_access(Ev::PortOut, 1, port, v);
 }
 
 Machine::Run Machine::interrupt(uint8_t vector, Regs& r)

@@ -190,6 +190,7 @@ public:
 private:
     bool observing_;
     void note_vram(Ev kind, uint16_t pos, int width, uint32_t v);
+    void note_access(Ev kind, int width, uint16_t pos, uint32_t value);
     void note(const Event& e);
 };
 
