@@ -1,5 +1,7 @@
 #include "machine.h"
 
+#include <cstdio>
+
 namespace pc98 {
 
 namespace {
@@ -153,7 +155,7 @@ uint32_t Machine::vram_read(uint16_t pos, int width)
 
 uint16_t Machine::bank_read(uint16_t off, int width)
 {
-    if (off < 4 || off + width > 8 || (width == 2 && (off & 1))) {
+    if ((width != 1 && width != 2) || off < 4 || off + width > 8 || (width == 2 && (off & 1))) {
         fail("bank register read outside E000:0004-0007");
         return 0;
     }
@@ -165,7 +167,7 @@ uint16_t Machine::bank_read(uint16_t off, int width)
 
 void Machine::bank_write(uint16_t off, int width, uint16_t v)
 {
-    if (off < 4 || off + width > 8 || (width == 2 && (off & 1))) {
+    if ((width != 1 && width != 2) || off < 4 || off + width > 8 || (width == 2 && (off & 1))) {
         fail("bank register write outside E000:0004-0007");
         return;
     }
@@ -272,7 +274,10 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
         run = Run::Exited;
         exit_code = al;
     } else {
-        fail("interrupt or function the machine does not serve");
+        char what[96];
+        std::snprintf(what, sizeof what, "int %02Xh with AH=%02Xh, which the machine does not serve",
+                      vector, ah);
+        fail(what);
     }
 
     e.value = r.ax;

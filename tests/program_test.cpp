@@ -53,6 +53,7 @@ TEST_P(ProgramFlowTest, EndsWithItsCodeMessageAndDisplayState)
         m().fail_400 = true;
         m().fail_400_ax = 0x0001;
     }
+    rec.keep_drawing = !c.cleared;  // where nothing may be stored, every store is seen
     m().push_key(c.fault == BREAK ? pc98::KEY_BREAK : 'x');
     m().push_key('y');  // must stay unread: one key only
 
@@ -88,8 +89,11 @@ std::vector<std::string> calls_outside_drawing(const pc98test::Recorder& rec)
     return r;
 }
 
-TEST_F(MachineTest, SuccessfulRunCallsInOrder)
+class ProgramCallsTest : public MachineTest {};
+
+TEST_F(ProgramCallsTest, SuccessfulRunCallsInOrder)
 {
+    rec.keep_drawing = false;
     m().push_key('k');
     ASSERT_EQ(pc98::host_run(m(), &demo_main), Machine::Run::Exited);
     const std::vector<std::string> want = {
@@ -107,7 +111,7 @@ TEST_F(MachineTest, SuccessfulRunCallsInOrder)
     EXPECT_EQ(calls_outside_drawing(rec), want);
 }
 
-TEST_F(MachineTest, FailedSwitchTurnsTextBackOnBeforeTheMessage)
+TEST_F(ProgramCallsTest, FailedSwitchTurnsTextBackOnBeforeTheMessage)
 {
     m().fail_480 = true;
     m().fail_480_ax = 0x0600;

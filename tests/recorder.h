@@ -15,7 +15,16 @@ namespace pc98test {
 
 struct Recorder : pc98::TraceSink {
     std::vector<pc98::Event> events;
-    void event(const pc98::Event& e) override { events.push_back(e); }
+    // Off: video-memory and bank-register accesses are left out, for tests
+    // of what a whole run does around its tens of millions of stores.
+    bool keep_drawing = true;
+    void event(const pc98::Event& e) override
+    {
+        if (!keep_drawing && (e.kind == pc98::Ev::VramWrite || e.kind == pc98::Ev::VramRead ||
+                              e.kind == pc98::Ev::BankWrite || e.kind == pc98::Ev::BankRead))
+            return;
+        events.push_back(e);
+    }
 
     std::vector<pc98::Event> of(pc98::Ev kind) const
     {

@@ -1,0 +1,123 @@
+// The simulated machine itself: what its bus accesses do, what it refuses,
+// and what its digest tells apart.
+#include "recorder.h"
+
+using pc98::Ev;
+using pc98::Machine;
+using pc98test::MachineTest;
+
+namespace {
+
+TEST_F(MachineTest, BankRegistersReadBackWordsAndKeepTheOtherByte)
+{
+    m().bank_write(4, 2, 0x1203);   // word write
+    m().bank_write(4, 1, 0x0A);     // low byte alone
+    EXPECT_EQ(m().bank_read(4, 2), 0x120A);
+    m().bank_write(7, 1, 0x34);     // high byte of register B alone
+    m().bank_write(6, 1, 0xFF);
+    EXPECT_EQ(m().bank_read(6, 2), 0x34FF);
+    EXPECT_EQ(m().bank_read(5, 1), 0x12);
+    EXPECT_EQ(m().run, Machine::Run::Going);
+}
+
+TEST_F(MachineTest, WindowsShowTheBankOfTheRegistersLowFourBits)
+{
+    m().bank[0] = 0x0013;  // bank 3
+    m().bank[1] = 0x00FA;  // bank 10
+    m().vram_write(0x0010, 1, 0xAB);
+    m().vram_write(0x8010, 1, 0xCD);
+    EXPECT_EQ(m().vram[3 * 32768 + 0x10], 0xAB);
+    EXPECT_EQ(m().vram[10 * 32768 + 0x10], 0xCD);
+    EXPECT_EQ(m().vram_read8(0x0010), 0xAB);
+}
+
+TEST_F(MachineTest, StoresRunOnFromWindowAIntoWindowB)
+{
+    m().bank[0] = 4;
+    m().bank[1] = 5;
+    m().vram_write(0x7FFE, 4, 0x44332211);  // two bytes each side of the seam
+    EXPECT_EQ(m().vram[4 * 32768 + 0x7FFE], 0x11);
+    EXPECT_EQ(m().vram[4 * 32768 + 0x7FFF], 0x22);
+    EXPECT_EQ(m().vram[5 * 32768 + 0x0000], 0x33);
+    EXPECT_EQ(m().vram[5 * 32768 + 0x0001], 0x44);
+    EXPECT_EQ(m().misaligned_32, 1u);  // 7FFEh is not divisible by four
+    auto w = rec.of(Ev::VramWrite);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].linear, 4u * 32768 + 0x7FFE);
+    EXPECT_EQ(w[0].bank_a, 4);
+}
+
+TEST_F(MachineTest, StringStoresFollowTheDirectionFlag)
+{
+    EXPECT_EQ(m().stos(0x0100, 4, 0x01010101, 3), 0x010C);
+    m().flags |= 0x0400;
+    EXPECT_EQ(m().stos(0x0100, 1, 0x02, 3), 0x00FD);
+    auto w = rec.of(Ev::VramWrite);
+    ASSERT_EQ(w.size(), 6u);
+    const uint16_t want[] = {0x0100, 0x0104, 0x0108, 0x0100, 0x00FF, 0x00FE};
+    for (int i = 0; i < 6; i++) EXPECT_EQ(w[i].pos, want[i]) << i;
+}
+
+// Each access the machine does not have stops the run, and the first fault
+// is the one reported.
+TEST(MachineFaults, AccessesOutsideTheModelStopTheRun)
+{
+    const struct {
+        const char* name;
+        void (*act)(Machine&);
+        const char* says;
+    } cases[] = {
+        {"bank read at 0", [](Machine& m) { m.bank_read(0, 2); }, "bank register read"},
+        {"bank word at odd offset", [](Machine& m) { m.bank_write(5, 2, 1); }, "bank register write"},
+        {"bank dword", [](Machine& m) { m.bank_write(4, 4, 1); }, "bank register write"},
+        {"work-area byte 0500h", [](Machine& m) { m.work_read(0x500); }, "work-area read"},
+        {"write to 045Ch", [](Machine& m) { m.work_write(0x45C, 0); }, "work-area write"},
+        {"port 6Ah", [](Machine& m) { m.port_out(0x6A, 0x21); }, "port other than A2h"},
+        {"GDC command 40h", [](Machine& m) { m.port_out(0xA2, 0x40); }, "other than 0Ch/0Dh"},
+        {"int 18h AH=40h", [](Machine& m) { pc98::Regs r{0x4000, 0, 0, 0}; m.interrupt(0x18, r); },
+         "int 18h with AH=40h"},
+        {"int 21h AH=09h", [](Machine& m) { pc98::Regs r{0x0900, 0, 0, 0}; m.interrupt(0x21, r); },
+         "int 21h with AH=09h"},
+        {"int 10h", [](Machine& m) { pc98::Regs r{0x0000, 0, 0, 0}; m.interrupt(0x10, r); },
+         "int 10h"},
+        {"mode 30h with BH=11h", [](Machine& m) { pc98::Regs r{0x300C, 0x1100, 0, 0}; m.interrupt(0x18, r); },
+         "mode other than"},
+        {"key wait with no key", [](Machine& m) { pc98::Regs r{0x0800, 0, 0, 0}; m.interrupt(0x21, r); },
+         "no key is scripted"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<Machine> m(new Machine);
+        c.act(*m);
+        EXPECT_EQ(m->run, Machine::Run::Failed) << c.name;
+        EXPECT_NE(std::string(m->error).find(c.says), std::string::npos) << c.name << ": " << m->error;
+        m->port_out(0x70, 0);  // a later fault does not replace the first
+        EXPECT_NE(std::string(m->error).find(c.says), std::string::npos) << c.name;
+    }
+}
+
+TEST(MachineDigest, TellsRunsApartAndCutsSegmentsWhereAsked)
+{
+    auto run = [](uint8_t value, uint64_t split) {
+        std::unique_ptr<Machine> m(new Machine);
+        m->observe(nullptr, true);
+        if (split) {
+            m->split_at[0] = split;
+            m->split_count = 1;
+        }
+        m->bank_write(4, 2, 3);
+        m->vram_write(0x10, 1, value);
+        m->vram_write(0x11, 1, 7);
+        m->end_segment();
+        return std::vector<uint64_t>{m->digest, m->events, m->segment_count,
+                                     m->segment_digest[0], m->segment_end[0]};
+    };
+    EXPECT_EQ(run(5, 0), run(5, 0));
+    EXPECT_NE(run(5, 0)[0], run(6, 0)[0]);
+    const auto cut = run(5, 2);
+    EXPECT_EQ(cut[0], run(5, 0)[0]);  // the whole digest does not depend on the cut
+    EXPECT_EQ(cut[2], 2u);
+    EXPECT_EQ(cut[4], 2u);            // the first segment ends after the second event
+    EXPECT_NE(cut[3], run(5, 0)[3]);
+}
+
+}  // namespace
