@@ -5,11 +5,11 @@
 
 namespace {
 
-// One direction of walk, its two moves fixed. `major` pixels are stored; the
-// error term climbs by `minor` per pixel and a diagonal move is made when it
-// passes `major`. The term is kept less major + 1 (it starts at -major - 1,
-// not 0), so that "greater than major" is "not negative" and the branch reads
-// the sign that the add itself sets.
+// One direction of walk, its two moves fixed (vram_line_walk). `major`
+// pixels are stored; the error term climbs by `minor` per pixel and a
+// diagonal move is made when it passes `major`. The term is kept less
+// major + 1 (it starts at -major - 1, not 0), so that "greater than major" is
+// "not negative" and the branch reads the sign that the add itself sets.
 //
 // Every move is followed by its test of bit 15, the last one too: a store
 // goes through window A only, so a position in window B (or wrapped below
@@ -17,22 +17,7 @@ namespace {
 template <int16_t Straight, int16_t Diagonal>
 PF_INLINE void walk(uint16_t pos, uint16_t major, uint16_t minor, uint8_t colour)
 {
-    // 32 bits wide, as the add that the branch follows; it stays within
-    // -major - 1 .. minor - 1.
-    int32_t error = -(int32_t)major - 1;
-    uint16_t left = major;
-    do {
-        vram_wr8(pos, colour);
-        error += minor;
-        if (error >= 0) {
-            error -= major;
-            pos = (uint16_t)(pos + Diagonal);
-            if ((int16_t)pos < 0) pos = bank_up(pos);
-        } else {
-            pos = (uint16_t)(pos + Straight);
-            if ((int16_t)pos < 0) pos = Straight < 0 ? bank_down(pos) : bank_up(pos);
-        }
-    } while (--left);
+    vram_line_walk<Straight, Diagonal>(pos, major, minor, -(int32_t)major - 1, colour);
 }
 
 }  // namespace

@@ -64,10 +64,20 @@ enum : uint16_t { FLAG_DF = 0x0400 };  // string direction: set = descending
 // Real-mode DOS backend.
 // ---------------------------------------------------------------------------
 
+// Far pointers for lfs/lgs, which load a segment register from memory in
+// one instruction (a mov to a segment register needs a general one first).
+struct pf_far16 {
+    uint16_t off, seg;
+};
+static const pf_far16 pf_vram_far = {0, 0xA800};
+static const pf_far16 pf_bank_far = {0, 0xE000};
+
 // FS = A800h (windows A and B), GS = E000h (bank registers).
 PF_INLINE void set_video_segments()
 {
-    asm volatile("movw %w0, %%fs\n\tmovw %w1, %%gs" : : "r"(0xA800), "r"(0xE000));
+    uint16_t scratch;
+    asm volatile("lfsw %1, %0\n\tlgsw %2, %0"
+                 : "=&r"(scratch) : "m"(pf_vram_far), "m"(pf_bank_far));
 }
 
 // The address is only a number in the FS or GS segment; the memory operand
@@ -109,6 +119,62 @@ PF_INLINE uint16_t vram_stos32(uint16_t pos, uint32_t v, uint16_t count)
                  : "+D"(di), "+c"(cx) : "a"(v) : "memory");
     return (uint16_t)di;
 }
+
+// One line walk: `major` pixels of `colour` from `pos` (in window A). The
+// error term climbs by `minor` per pixel; when it turns non-negative, `major`
+// comes off it and the diagonal move is made, else the straight one. After
+// every move (the last one too) a set bit 15 steps both bank registers: up,
+// or down after a leftward straight move, by incb/decb of E000:0004 and
+// E000:0006, and bit 15 is cleared. `error` starts at -major - 1 (line.cpp).
+// `loop` keeps the count in CX; pos is a 16-bit value used as a 32-bit
+// address, so its high half stays 0. The outputs are early-clobbered: an
+// input of the same value (major) must not share their registers.
+#define PF_LINE_WALK(straight_step)                                   \
+    "1:\n\t"                                                            \
+    "movb %[c], %%fs:(%[p])\n\t"                                        \
+    "addl %[min], %[e]\n\t"                                             \
+    "jns 3f\n\t"                                                        \
+    "addw %[s], %w[p]\n\t"                                              \
+    "js 4f\n\t"                                                         \
+    "loop 1b\n\t"                                                       \
+    "jmp 9f\n"                                                           \
+    "3:\n\t"                                                            \
+    "subl %[maj], %[e]\n\t"                                             \
+    "addw %[d], %w[p]\n\t"                                              \
+    "js 5f\n\t"                                                         \
+    "loop 1b\n\t"                                                       \
+    "jmp 9f\n"                                                           \
+    "4:\n\t"                                                            \
+    straight_step " %%gs:4\n\t"                                         \
+    straight_step " %%gs:6\n\t"                                         \
+    "andw $0x7FFF, %w[p]\n\t"                                           \
+    "loop 1b\n\t"                                                       \
+    "jmp 9f\n"                                                           \
+    "5:\n\t"                                                            \
+    "incb %%gs:4\n\t"                                                   \
+    "incb %%gs:6\n\t"                                                   \
+    "andw $0x7FFF, %w[p]\n\t"                                           \
+    "loop 1b\n"                                                          \
+    "9:"
+
+template <int16_t Straight, int16_t Diagonal>
+PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int32_t error,
+                              uint8_t colour)
+{
+    uint32_t p = pos, left = major;
+    const uint32_t maj = major, min = minor;
+#define PF_LINE_OPERANDS                                                      \
+    : [p] "+&r"(p), [e] "+&r"(error), "+&c"(left)                             \
+    : [c] "q"(colour), [min] "g"(min), [maj] "g"(maj), [s] "i"(Straight),     \
+      [d] "i"(Diagonal)                                                       \
+    : "memory", "cc"
+    if (Straight < 0)
+        asm volatile(PF_LINE_WALK("decb") PF_LINE_OPERANDS);
+    else
+        asm volatile(PF_LINE_WALK("incb") PF_LINE_OPERANDS);
+#undef PF_LINE_OPERANDS
+}
+#undef PF_LINE_WALK
 
 // Bank registers, through GS = E000h.
 PF_INLINE void bank_wr16(uint16_t reg, uint16_t v)
@@ -229,6 +295,31 @@ PF_INLINE void bank_dec8(uint16_t reg)
 PF_INLINE void bank_add16(uint16_t reg, uint16_t v)
 {
     host_machine->bank_write(reg, 2, (uint16_t)(host_machine->bank_read(reg, 2) + v));
+}
+
+// The line walk of the DOS section, access for access.
+template <int16_t Straight, int16_t Diagonal>
+PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int32_t error,
+                              uint8_t colour)
+{
+    uint16_t left = major;
+    do {
+        vram_wr8(pos, colour);
+        error += minor;
+        const bool diagonal = error >= 0;
+        if (diagonal) error -= major;
+        pos = (uint16_t)(pos + (diagonal ? Diagonal : Straight));
+        if ((int16_t)pos < 0) {
+            if (!diagonal && Straight < 0) {
+                bank_dec8(BANK_A);
+                bank_dec8(BANK_B);
+            } else {
+                bank_inc8(BANK_A);
+                bank_inc8(BANK_B);
+            }
+            pos &= 0x7FFF;
+        }
+    } while (--left);
 }
 
 PF_INLINE uint8_t rdwork8(uint16_t off) { return host_machine->work_read(off); }
