@@ -122,59 +122,52 @@ PF_INLINE uint16_t vram_stos32(uint16_t pos, uint32_t v, uint16_t count)
 
 // One line walk: `major` pixels of `colour` from `pos` (in window A). The
 // error term climbs by `minor` per pixel; when it turns non-negative, `major`
-// comes off it and the diagonal move is made, else the straight one. After
-// every move (the last one too) a set bit 15 steps both bank registers: up,
-// or down after a leftward straight move, by incb/decb of E000:0004 and
-// E000:0006, and bit 15 is cleared. `error` starts at -major - 1 (line.cpp).
-// `loop` keeps the count in CX; pos is a 16-bit value used as a 32-bit
-// address, so its high half stays 0. The outputs are early-clobbered: an
-// input of the same value (major) must not share their registers.
-#define PF_LINE_WALK(straight_step)                                   \
-    "1:\n\t"                                                            \
-    "movb %[c], %%fs:(%[p])\n\t"                                        \
-    "addl %[min], %[e]\n\t"                                             \
-    "jns 3f\n\t"                                                        \
-    "addw %[s], %w[p]\n\t"                                              \
-    "js 4f\n\t"                                                         \
-    "loop 1b\n\t"                                                       \
-    "jmp 9f\n"                                                           \
-    "3:\n\t"                                                            \
-    "subl %[maj], %[e]\n\t"                                             \
-    "addw %[d], %w[p]\n\t"                                              \
-    "js 5f\n\t"                                                         \
-    "loop 1b\n\t"                                                       \
-    "jmp 9f\n"                                                           \
-    "4:\n\t"                                                            \
-    straight_step " %%gs:4\n\t"                                         \
-    straight_step " %%gs:6\n\t"                                         \
-    "andw $0x7FFF, %w[p]\n\t"                                           \
-    "loop 1b\n\t"                                                       \
-    "jmp 9f\n"                                                           \
-    "5:\n\t"                                                            \
-    "incb %%gs:4\n\t"                                                   \
-    "incb %%gs:6\n\t"                                                   \
-    "andw $0x7FFF, %w[p]\n\t"                                           \
-    "loop 1b\n"                                                          \
-    "9:"
-
-template <int16_t Straight, int16_t Diagonal>
-PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int32_t error,
-                              uint8_t colour)
+// comes off it and the `diagonal` move is made, else the `straight` one.
+// After every move (the last one too) a set bit 15 steps both bank
+// registers, E000:0004 then E000:0006, by incb, or by decb after a leftward
+// straight move, and bit 15 is cleared. `error` starts at -major - 1
+// (line.cpp). `loop` keeps the count in CX; pos is a 16-bit value used as a
+// 32-bit address, so its high half stays 0. The outputs are early-clobbered:
+// an input of the same value (major) must not share their registers.
+PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int16_t straight,
+                              int16_t diagonal, int32_t error, uint8_t colour)
 {
     uint32_t p = pos, left = major;
     const uint32_t maj = major, min = minor;
-#define PF_LINE_OPERANDS                                                      \
-    : [p] "+&r"(p), [e] "+&r"(error), "+&c"(left)                             \
-    : [c] "q"(colour), [min] "g"(min), [maj] "g"(maj), [s] "i"(Straight),     \
-      [d] "i"(Diagonal)                                                       \
-    : "memory", "cc"
-    if (Straight < 0)
-        asm volatile(PF_LINE_WALK("decb") PF_LINE_OPERANDS);
-    else
-        asm volatile(PF_LINE_WALK("incb") PF_LINE_OPERANDS);
-#undef PF_LINE_OPERANDS
+    asm volatile(
+        "1:\n\t"
+        "movb %[c], %%fs:(%[p])\n\t"
+        "addl %[min], %[e]\n\t"
+        "jns 3f\n\t"
+        "addw %[s], %w[p]\n\t"
+        "js 4f\n\t"
+        "loop 1b\n\t"
+        "jmp 9f\n"
+        "3:\n\t"
+        "subl %[maj], %[e]\n\t"
+        "addw %[d], %w[p]\n\t"
+        "js 5f\n\t"
+        "loop 1b\n\t"
+        "jmp 9f\n"
+        "4:\n\t"
+        "cmpw $0, %[s]\n\t"
+        "jg 5f\n\t"
+        "decb %%gs:4\n\t"
+        "decb %%gs:6\n\t"
+        "andw $0x7FFF, %w[p]\n\t"
+        "loop 1b\n\t"
+        "jmp 9f\n"
+        "5:\n\t"
+        "incb %%gs:4\n\t"
+        "incb %%gs:6\n\t"
+        "andw $0x7FFF, %w[p]\n\t"
+        "loop 1b\n"
+        "9:"
+        : [p] "+&r"(p), [e] "+&r"(error), "+&c"(left)
+        : [c] "q"(colour), [min] "g"(min), [maj] "g"(maj), [s] "g"(straight),
+          [d] "g"(diagonal)
+        : "memory", "cc");
 }
-#undef PF_LINE_WALK
 
 // Bank registers, through GS = E000h.
 PF_INLINE void bank_wr16(uint16_t reg, uint16_t v)
@@ -226,17 +219,18 @@ PF_INLINE void outb(uint8_t v, uint16_t port)
 }
 
 // Processor flags: the caller's are kept, only the direction is changed.
-// Registers only: a stack-relative operand would be read or written while
-// the push or pop has ESP moved.
+// The value may live in a stack slot: popl computes an ESP-based address
+// after its increment and pushl before its decrement, so both see the ESP
+// that the compiler's offset was taken from.
 PF_INLINE uint32_t flags_save()
 {
     uint32_t f;
-    asm volatile("pushfl\n\tpopl %0" : "=r"(f));
+    asm volatile("pushfl\n\tpopl %0" : "=rm"(f));
     return f;
 }
 PF_INLINE void flags_restore(uint32_t f)
 {
-    asm volatile("pushl %0\n\tpopfl" : : "r"(f) : "memory", "cc");
+    asm volatile("pushl %0\n\tpopfl" : : "rm"(f) : "memory", "cc");
 }
 PF_INLINE void cld() { asm volatile("cld" ::: "memory"); }
 
@@ -298,19 +292,18 @@ PF_INLINE void bank_add16(uint16_t reg, uint16_t v)
 }
 
 // The line walk of the DOS section, access for access.
-template <int16_t Straight, int16_t Diagonal>
-PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int32_t error,
-                              uint8_t colour)
+PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int16_t straight,
+                              int16_t diagonal, int32_t error, uint8_t colour)
 {
     uint16_t left = major;
     do {
         vram_wr8(pos, colour);
         error += minor;
-        const bool diagonal = error >= 0;
-        if (diagonal) error -= major;
-        pos = (uint16_t)(pos + (diagonal ? Diagonal : Straight));
+        const bool diagonal_move = error >= 0;
+        if (diagonal_move) error -= major;
+        pos = (uint16_t)(pos + (diagonal_move ? diagonal : straight));
         if ((int16_t)pos < 0) {
-            if (!diagonal && Straight < 0) {
+            if (!diagonal_move && straight < 0) {
                 bank_dec8(BANK_A);
                 bank_dec8(BANK_B);
             } else {
