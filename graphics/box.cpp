@@ -63,16 +63,11 @@ void narrow_rows(uint16_t row, uint16_t rows, uint8_t colour)
     } while (--rows);
 }
 
+// String stores through ES = A800h, set by fill_box around the rows.
 template <int Lead, int Tail>
 void wide_rows(uint16_t row, uint16_t rows, uint16_t groups, uint8_t colour)
 {
-    const uint32_t pattern = fill_pattern(colour);
-    do {
-        store_bytes<Lead>(row, colour);
-        const uint16_t tail = vram_stos32((uint16_t)(row + Lead), pattern, groups);
-        store_bytes<Tail>(tail, colour);
-        row = next_row(row);
-    } while (--rows);
+    vram_fill_rows<Lead, Tail>(row, rows, groups, fill_pattern(colour));
 }
 
 template <int Lead>
@@ -134,12 +129,14 @@ GFX_CALL void fill_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint1
         }
     } else {
         const WideRow shape = wide_row(x1, width);
+        vram_string_begin();
         switch (shape.lead) {
         case 0: wide_rows_with_lead<0>(row, rows, shape, c); break;
         case 1: wide_rows_with_lead<1>(row, rows, shape, c); break;
         case 2: wide_rows_with_lead<2>(row, rows, shape, c); break;
         default: wide_rows_with_lead<3>(row, rows, shape, c); break;
         }
+        vram_string_end();
     }
     flags_restore(flags);
 }

@@ -169,6 +169,51 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int1
         : "memory", "cc");
 }
 
+// ES = A800h for the string stores that follow, until vram_string_end()
+// gives ES back as DS. The compiler takes ES = DS, so in between nothing may
+// use a string instruction on the program's own data.
+PF_INLINE void vram_string_begin()
+{
+    uint16_t scratch;
+    asm volatile("lesw %1, %0" : "=r"(scratch) : "m"(pf_vram_far) : "memory");
+}
+PF_INLINE void vram_string_end() { asm volatile("pushw %%ds\n\tpopw %%es" ::: "memory"); }
+
+// Rows of a box by string stores through ES = A800h (vram_string_begin), the
+// direction flag clear: from `pos`, on each of `rows` rows, Lead byte
+// stores, `groups` 32-bit stores of `pattern` and Tail byte stores, then the
+// step to the next row's first pixel, 640 bytes on from this row's; when
+// that sets bit 15, incb E000:0004 and E000:0006 step both bank registers
+// and bit 15 is cleared.
+template <int Lead, int Tail>
+PF_INLINE void vram_fill_rows(uint16_t pos, uint16_t rows, uint16_t groups, uint32_t pattern)
+{
+    uint32_t di = pos, n = rows, cx;
+    const uint32_t g = groups;
+    const uint16_t to_next = (uint16_t)(640 - Lead - Tail - 4 * groups);
+    asm volatile(
+        "1:\n\t"
+        ".rept %c[lead]\n\tstosb\n\t.endr\n\t"
+        "movl %[g], %[cx]\n\t"
+        "rep stosl\n\t"
+        ".rept %c[tail]\n\tstosb\n\t.endr\n\t"
+        "addw %[next], %w[di]\n\t"
+        "js 3f\n\t"
+        "decw %w[n]\n\t"
+        "jnz 1b\n\t"
+        "jmp 9f\n"
+        "3:\n\t"
+        "incb %%gs:4\n\t"
+        "incb %%gs:6\n\t"
+        "andw $0x7FFF, %w[di]\n\t"
+        "decw %w[n]\n\t"
+        "jnz 1b\n"
+        "9:"
+        : [di] "+&D"(di), [n] "+&r"(n), [cx] "=&c"(cx)
+        : [g] "rm"(g), [next] "rmi"(to_next), "a"(pattern), [lead] "i"(Lead), [tail] "i"(Tail)
+        : "memory", "cc");
+}
+
 // Bank registers, through GS = E000h.
 PF_INLINE void bank_wr16(uint16_t reg, uint16_t v)
 {
@@ -289,6 +334,27 @@ PF_INLINE void bank_dec8(uint16_t reg)
 PF_INLINE void bank_add16(uint16_t reg, uint16_t v)
 {
     host_machine->bank_write(reg, 2, (uint16_t)(host_machine->bank_read(reg, 2) + v));
+}
+
+PF_INLINE void vram_string_begin() {}
+PF_INLINE void vram_string_end() {}
+
+// The row loop of the DOS section, store for store.
+template <int Lead, int Tail>
+PF_INLINE void vram_fill_rows(uint16_t pos, uint16_t rows, uint16_t groups, uint32_t pattern)
+{
+    const uint16_t to_next = (uint16_t)(640 - Lead - Tail - 4 * groups);
+    do {
+        pos = host_machine->stos(pos, 1, (uint8_t)pattern, Lead);
+        pos = host_machine->stos(pos, 4, pattern, groups);
+        pos = host_machine->stos(pos, 1, (uint8_t)pattern, Tail);
+        pos = (uint16_t)(pos + to_next);
+        if ((int16_t)pos < 0) {
+            bank_inc8(BANK_A);
+            bank_inc8(BANK_B);
+            pos &= 0x7FFF;
+        }
+    } while (--rows);
 }
 
 // The line walk of the DOS section, access for access.
