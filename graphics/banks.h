@@ -62,7 +62,35 @@ PF_INLINE uint16_t bank_down(uint16_t pos)
     return (uint16_t)(pos & 0x7FFF);
 }
 
-// Stores one row of the outline's horizontal edges by the same rule as a row
-// of fill_box (graphics/box.cpp); returns the position just past column x2,
-// which may lie in window B. x1 <= x2.
-GFX_CALL uint16_t store_row(uint16_t pos, uint16_t x1, uint16_t x2, uint8_t colour);
+// The row rule, as counts for a run of string stores from x1 to x2 (x1 <=
+// x2): a narrow row (both ends in one aligned group of four columns) is
+// width byte stores and nothing else; a wide row is lead bytes up to the
+// first column divisible by four, one 32-bit store per whole group, tail
+// bytes. A wide row has width - lead >= 1, so no count goes negative.
+struct RowShape {
+    uint16_t lead, groups, tail;
+};
+
+PF_INLINE bool row_is_narrow(uint16_t x1, uint16_t x2)
+{
+    return (x1 >> 2) == (x2 >> 2);
+}
+
+PF_INLINE RowShape wide_row(uint16_t x1, uint16_t width)
+{
+    const uint16_t lead = (uint16_t)((4 - (x1 & 3)) & 3);
+    const uint16_t rest = (uint16_t)(width - lead);
+    return {lead, (uint16_t)(rest >> 2), (uint16_t)(rest & 3)};
+}
+
+PF_INLINE RowShape row_shape(uint16_t x1, uint16_t x2)
+{
+    const uint16_t width = (uint16_t)(x2 - x1 + 1);
+    if (row_is_narrow(x1, x2)) return {width, 0, 0};
+    return wide_row(x1, width);
+}
+
+PF_INLINE uint32_t fill_pattern(uint8_t colour)
+{
+    return colour * 0x01010101u;
+}

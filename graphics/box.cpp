@@ -1,4 +1,4 @@
-// Filled boxes, and the row rule that the outline's horizontal edges share.
+// Filled boxes by the row rule of banks.h.
 //
 // A row from x1 to x2 whose ends lie in one aligned group of four columns is
 // narrow and stored byte by byte. Any other row is wide: lead bytes up to the
@@ -11,28 +11,6 @@
 #include "banks.h"
 
 namespace {
-
-PF_INLINE bool row_is_narrow(uint16_t x1, uint16_t x2)
-{
-    return (x1 >> 2) == (x2 >> 2);
-}
-
-struct WideRow {
-    uint16_t lead, groups, tail;
-};
-
-// A wide row has width - lead >= 1, so no count goes negative.
-PF_INLINE WideRow wide_row(uint16_t x1, uint16_t width)
-{
-    const uint16_t lead = (uint16_t)((4 - (x1 & 3)) & 3);
-    const uint16_t rest = (uint16_t)(width - lead);
-    return {lead, (uint16_t)(rest >> 2), (uint16_t)(rest & 3)};
-}
-
-PF_INLINE uint32_t fill_pattern(uint8_t colour)
-{
-    return colour * 0x01010101u;
-}
 
 // N byte stores from pos up: a constant count, so each is one store at a
 // fixed displacement and nothing else.
@@ -71,7 +49,7 @@ void wide_rows(uint16_t row, uint16_t rows, uint16_t groups, uint8_t colour)
 }
 
 template <int Lead>
-void wide_rows_with_lead(uint16_t row, uint16_t rows, WideRow shape, uint8_t colour)
+void wide_rows_with_lead(uint16_t row, uint16_t rows, RowShape shape, uint8_t colour)
 {
     switch (shape.tail) {
     case 0: wide_rows<Lead, 0>(row, rows, shape.groups, colour); break;
@@ -82,21 +60,6 @@ void wide_rows_with_lead(uint16_t row, uint16_t rows, WideRow shape, uint8_t col
 }
 
 }  // namespace
-
-GFX_CALL uint16_t store_row(uint16_t pos, uint16_t x1, uint16_t x2, uint8_t colour)
-{
-    uint16_t width = (uint16_t)(x2 - x1 + 1);
-    if (row_is_narrow(x1, x2)) {
-        do vram_wr8(pos++, colour);
-        while (--width);
-        return pos;
-    }
-    const WideRow shape = wide_row(x1, width);
-    for (uint16_t n = shape.lead; n; --n) vram_wr8(pos++, colour);
-    pos = vram_stos32(pos, fill_pattern(colour), shape.groups);
-    for (uint16_t n = shape.tail; n; --n) vram_wr8(pos++, colour);
-    return pos;
-}
 
 GFX_CALL void fill_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
                        uint16_t page)
@@ -128,7 +91,7 @@ GFX_CALL void fill_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint1
         default: narrow_rows<4>(row, rows, c); break;
         }
     } else {
-        const WideRow shape = wide_row(x1, width);
+        const RowShape shape = wide_row(x1, width);
         vram_string_begin();
         switch (shape.lead) {
         case 0: wide_rows_with_lead<0>(row, rows, shape, c); break;

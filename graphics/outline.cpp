@@ -9,28 +9,24 @@
 namespace {
 
 struct Outline {
-    uint16_t x1, x2;
-    uint16_t inner;  // rows strictly between the top and bottom edges
-    uint8_t colour;
+    RowShape row;     // the row rule for x1..x2, the same for both edges
+    uint16_t inner;   // rows strictly between the top and bottom edges
+    uint32_t pattern;
 };
 
-// One horizontal edge by the row rule of fill_box; no bank step, as a row
-// may run on into window B. Returns the position just past column x2.
+// One horizontal edge by the row rule, as string stores through ES = A800h;
+// no bank step, as a row may run on into window B. Returns the position just
+// past column x2.
 PF_INLINE uint16_t draw_hspan(const Outline& o, uint16_t pos)
 {
-    return store_row(pos, o.x1, o.x2, o.colour);
+    return vram_store_row(pos, o.row.lead, o.row.groups, o.row.tail, o.pattern);
 }
 
 // One vertical edge over the interior rows, from the top; returns the
 // position one row below its last store, or where it started.
 PF_INLINE uint16_t draw_vspan(const Outline& o, uint16_t pos)
 {
-    for (uint16_t n = o.inner; n; --n) {
-        vram_wr8(pos, o.colour);
-        pos = (uint16_t)(pos + 640);
-        if ((int16_t)pos < 0) pos = bank_up(pos);
-    }
-    return pos;
+    return vram_column(pos, o.inner, (uint8_t)o.pattern);
 }
 
 }  // namespace
@@ -51,13 +47,15 @@ GFX_CALL void draw_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint1
         y2 = t;
     }
     const uint16_t start = pair_banks(x1, y1, page);
-    cld();  // the edges' vram_stos32 must ascend
+    cld();  // the edges' string stores must ascend
+    vram_string_begin();
     // Read back rather than kept from the pairing: what the registers hold
     // is what the left edge must start from.
     const uint16_t start_a = bank_rd16(BANK_A);
     const uint16_t start_b = bank_rd16(BANK_B);
     const uint16_t tall = (uint16_t)(y2 - y1);
-    const Outline o = {x1, x2, (uint16_t)(tall > 1 ? tall - 1 : 0), (uint8_t)colour};
+    const Outline o = {row_shape(x1, x2), (uint16_t)(tall > 1 ? tall - 1 : 0),
+                       fill_pattern((uint8_t)colour)};
 
     // Top edge, then down from one past (x2, y1) to (x2, y1 + 1).
     uint16_t pos = (uint16_t)(draw_hspan(o, start) + 639);
@@ -75,5 +73,6 @@ GFX_CALL void draw_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint1
     }
     pos = draw_vspan(o, pos);
     draw_hspan(o, pos);
+    vram_string_end();
     flags_restore(flags);
 }

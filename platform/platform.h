@@ -64,6 +64,11 @@ enum : uint16_t { FLAG_DF = 0x0400 };  // string direction: set = descending
 // Real-mode DOS backend.
 // ---------------------------------------------------------------------------
 
+// What follows in every DOS source is tuned for fewer instructions rather
+// than for the 386's cycles: one imul in place of a chain of shifts and adds
+// (the fill pattern, the generator's step). The code stays 386 code.
+#pragma GCC target("tune=generic")
+
 // Far pointers for lfs/lgs, which load a segment register from memory in
 // one instruction (a mov to a segment register needs a general one first).
 struct pf_far16 {
@@ -214,6 +219,49 @@ PF_INLINE void vram_fill_rows(uint16_t pos, uint16_t rows, uint16_t groups, uint
         : "memory", "cc");
 }
 
+// One row by string stores through ES = A800h, the direction flag clear:
+// `lead` byte stores, `groups` 32-bit stores of `pattern`, `tail` byte
+// stores. Returns the position after the last store.
+PF_INLINE uint16_t vram_store_row(uint16_t pos, uint16_t lead, uint16_t groups, uint16_t tail,
+                                  uint32_t pattern)
+{
+    uint32_t di = pos, cx;
+    const uint32_t l = lead, g = groups, t = tail;
+    asm volatile("movl %[l], %[cx]\n\trep stosb\n\t"
+                 "movl %[g], %[cx]\n\trep stosl\n\t"
+                 "movl %[t], %[cx]\n\trep stosb"
+                 : [di] "+&D"(di), [cx] "=&c"(cx)
+                 : [l] "rm"(l), [g] "rm"(g), [t] "rm"(t), "a"(pattern)
+                 : "memory");
+    return (uint16_t)di;
+}
+
+// `count` byte stores of `colour` down a column from `pos`, 640 bytes apart;
+// after each step down a set bit 15 steps both bank registers (incb
+// E000:0004 and E000:0006) and is cleared. Returns the position one row
+// below the last store, or `pos` when count is 0.
+PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
+{
+    uint32_t p = pos, cx = count;
+    asm volatile("jcxz 9f\n"
+                 "1:\n\t"
+                 "movb %[c], %%fs:(%[p])\n\t"
+                 "addw $640, %w[p]\n\t"
+                 "js 3f\n\t"
+                 "loop 1b\n\t"
+                 "jmp 9f\n"
+                 "3:\n\t"
+                 "incb %%gs:4\n\t"
+                 "incb %%gs:6\n\t"
+                 "andw $0x7FFF, %w[p]\n\t"
+                 "loop 1b\n"
+                 "9:"
+                 : [p] "+&r"(p), "+&c"(cx)
+                 : [c] "q"(colour)
+                 : "memory", "cc");
+    return (uint16_t)p;
+}
+
 // Bank registers, through GS = E000h.
 PF_INLINE void bank_wr16(uint16_t reg, uint16_t v)
 {
@@ -355,6 +403,28 @@ PF_INLINE void vram_fill_rows(uint16_t pos, uint16_t rows, uint16_t groups, uint
             pos &= 0x7FFF;
         }
     } while (--rows);
+}
+
+// The row and column stores of the DOS section, store for store.
+PF_INLINE uint16_t vram_store_row(uint16_t pos, uint16_t lead, uint16_t groups, uint16_t tail,
+                                  uint32_t pattern)
+{
+    pos = host_machine->stos(pos, 1, (uint8_t)pattern, lead);
+    pos = host_machine->stos(pos, 4, pattern, groups);
+    return host_machine->stos(pos, 1, (uint8_t)pattern, tail);
+}
+PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
+{
+    for (; count; --count) {
+        vram_wr8(pos, colour);
+        pos = (uint16_t)(pos + 640);
+        if ((int16_t)pos < 0) {
+            bank_inc8(BANK_A);
+            bank_inc8(BANK_B);
+            pos &= 0x7FFF;
+        }
+    }
+    return pos;
 }
 
 // The line walk of the DOS section, access for access.
