@@ -16,13 +16,16 @@
 // extended row, so row 479 at column 639 (307199) does not overflow.
 PF_INLINE uint32_t page_offset(uint16_t x, uint16_t y)
 {
-    return (uint32_t)y * 640u + x;
+    return vram_offset(x, y);
 }
 
-// The bank is a 16-bit sum: the page's first bank is 8 * page.
+// The bank is a 16-bit sum: the page's first bank is 8 * page. Formed as
+// (offset + page * 2^18) >> 15, which has the same low 16 bits: the added
+// term has no bits below 18, so nothing carries into the shifted-out part,
+// and the page's bits above 13 fall out of both forms.
 PF_INLINE uint16_t bank_of(uint32_t offset, uint16_t page)
 {
-    return (uint16_t)((uint16_t)(offset >> 15) + (uint16_t)(page << 3));
+    return (uint16_t)((offset + ((uint32_t)page << 18)) >> 15);
 }
 
 PF_INLINE uint16_t window_offset(uint32_t offset)

@@ -5,18 +5,20 @@
 
 // Bank register A only: a single byte never runs on into window B, so B is
 // left as the caller had it. No string stores, so the flags are not touched.
+// The segments are loaded after the address is formed, when a register that
+// held an argument is free for lfs/lgs to load.
 GFX_CALL void put_pixel(uint16_t x, uint16_t y, uint16_t colour, uint16_t page)
 {
-    set_video_segments();
     const uint32_t offset = page_offset(x, y);
+    set_video_segments();
     bank_wr16(BANK_A, bank_of(offset, page));
     vram_wr8(window_offset(offset), (uint8_t)colour);
 }
 
 GFX_CALL uint16_t get_pixel(uint16_t x, uint16_t y, uint16_t page)
 {
-    set_video_segments();
     const uint32_t offset = page_offset(x, y);
+    set_video_segments();
     bank_wr16(BANK_A, bank_of(offset, page));
     return vram_rd8(window_offset(offset));
 }

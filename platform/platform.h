@@ -125,6 +125,16 @@ PF_INLINE uint16_t vram_stos32(uint16_t pos, uint32_t v, uint16_t count)
     return (uint16_t)di;
 }
 
+// y * 640 + x of the zero-extended values: the place of pixel (x, y) from
+// its page's start. One imul; the compiler's own choice is a lea and a
+// shift.
+PF_INLINE uint32_t vram_offset(uint16_t x, uint16_t y)
+{
+    uint32_t row = y;
+    asm("imull $640, %0, %0" : "+r"(row) : : "cc");
+    return row + x;
+}
+
 // One line walk: `major` pixels of `colour` from `pos` (in window A). The
 // error term climbs by `minor` per pixel; when it turns non-negative, `major`
 // comes off it and the `diagonal` move is made, else the `straight` one.
@@ -404,6 +414,8 @@ PF_INLINE void vram_fill_rows(uint16_t pos, uint16_t rows, uint16_t groups, uint
         }
     } while (--rows);
 }
+
+PF_INLINE uint32_t vram_offset(uint16_t x, uint16_t y) { return (uint32_t)y * 640u + x; }
 
 // The row and column stores of the DOS section, store for store.
 PF_INLINE uint16_t vram_store_row(uint16_t pos, uint16_t lead, uint16_t groups, uint16_t tail,
