@@ -7,14 +7,22 @@
 static uint32_t random_state = 1;
 static int16_t pen_x, pen_y;
 
-uint16_t random_next()
+// One step of the generator on a copy of its state: the phases keep the
+// state in a register and put it back when they end, as nothing else reads
+// it while they run.
+static inline uint16_t random_step(uint32_t& state)
 {
-    random_state = random_state * 214013u + 2531011u;
-    return (uint16_t)((random_state >> 16) & 0x7FFF);
+    state = state * 214013u + 2531011u;
+    return (uint16_t)((state >> 16) & 0x7FFF);
 }
 
+uint16_t random_next() { return random_step(random_state); }
+
 // Each value reduced by the signed 16-bit remainder, right after it is drawn.
-static inline int16_t random_below(int16_t n) { return (int16_t)((int16_t)random_next() % n); }
+static inline int16_t random_below(uint32_t& state, int16_t n)
+{
+    return (int16_t)((int16_t)random_step(state) % n);
+}
 
 void line_to(int16_t x, int16_t y, int16_t colour)
 {
@@ -27,34 +35,36 @@ enum : int16_t { WIDTH = 640, HEIGHT = 480, SIDE = 32, FIGURES = 30000 };
 
 void run_drawing_phases()
 {
+    uint32_t state = random_state;
     for (int16_t i = 0; i < FIGURES; i++) {
-        int16_t x = random_below(WIDTH - SIDE);
-        int16_t y = random_below(HEIGHT - SIDE);
-        int16_t c = random_below(256);
+        int16_t x = random_below(state, WIDTH - SIDE);
+        int16_t y = random_below(state, HEIGHT - SIDE);
+        int16_t c = random_below(state, 256);
         fill_box((uint16_t)x, (uint16_t)y, (uint16_t)(x + SIDE - 1), (uint16_t)(y + SIDE - 1),
                  (uint16_t)c, 0);
     }
     trace_mark(MARK_BOXES);
 
     for (int16_t i = 0; i < FIGURES; i++) {
-        int16_t x = random_below(WIDTH);
-        int16_t y = random_below(HEIGHT);
-        int16_t c = random_below(256);
+        int16_t x = random_below(state, WIDTH);
+        int16_t y = random_below(state, HEIGHT);
+        int16_t c = random_below(state, 256);
         line_to(x, y, c);
     }
     trace_mark(MARK_LINES);
 
     for (int16_t y = 0; y < HEIGHT; y++)
         for (int16_t x = 0; x < WIDTH; x++)
-            put_pixel((uint16_t)x, (uint16_t)y, (uint16_t)random_below(256), 0);
+            put_pixel((uint16_t)x, (uint16_t)y, (uint16_t)random_below(state, 256), 0);
     trace_mark(MARK_PIXELS);
 
     for (int16_t i = 0; i < FIGURES; i++) {
-        int16_t x = random_below(WIDTH - SIDE);
-        int16_t y = random_below(HEIGHT - SIDE);
-        int16_t c = random_below(256);
+        int16_t x = random_below(state, WIDTH - SIDE);
+        int16_t y = random_below(state, HEIGHT - SIDE);
+        int16_t c = random_below(state, 256);
         draw_box((uint16_t)x, (uint16_t)y, (uint16_t)(x + SIDE - 1), (uint16_t)(y + SIDE - 1),
                  (uint16_t)c, 0);
     }
+    random_state = state;
     trace_mark(MARK_OUTLINES);
 }
