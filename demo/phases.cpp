@@ -54,6 +54,7 @@ void run_drawing_phases()
     trace_mark(MARK_LINES);
 
     for (int16_t y = 0; y < HEIGHT; y++)
+#pragma GCC unroll 8  // the loop's own count and test are most of what a pixel costs here
         for (int16_t x = 0; x < WIDTH; x++)
             put_pixel((uint16_t)x, (uint16_t)y, (uint16_t)random_below(state, 256), 0);
     trace_mark(MARK_PIXELS);

@@ -15,7 +15,7 @@
 #if defined(PC98_DOS)
 // Arguments in registers: the library's own calling convention, declared here
 // so that a program linking the archive needs no special flag.
-#define GFX_CALL __attribute__((regparm(3)))
+#define GFX_CALL __attribute__((regparm(3), stdcall))
 #else
 #define GFX_CALL
 #endif
