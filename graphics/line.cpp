@@ -28,17 +28,21 @@ GFX_CALL void draw_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint
     const bool rightward = x2 > x1;
     const uint16_t nx = (uint16_t)((rightward ? x2 - x1 : x1 - x2) + 1);
     const uint16_t ny = (uint16_t)(y2 - y1 + 1);
-    // The direction is decided here, once: a line steeper than 45 degrees is
-    // walked along its rows, any other (a single point too) along its
-    // columns, leftward unless x2 > x1.
-    const int16_t diagonal = rightward ? 641 : 639;
-    uint16_t major = nx, minor = ny;
-    int16_t straight = rightward ? 1 : -1;
+    // The direction is decided here, once, and each case has its own walk
+    // with its moves built in: a line steeper than 45 degrees is walked along
+    // its rows, any other (a single point too) along its columns, leftward
+    // unless x2 > x1.
+    const uint8_t c = (uint8_t)colour;
     if (ny > nx) {
-        major = ny;
-        minor = nx;
-        straight = 640;
+        if (rightward)
+            vram_line_walk<640, 641>(pos, ny, nx, -(int32_t)ny - 1, c);  // down, down-right
+        else
+            vram_line_walk<640, 639>(pos, ny, nx, -(int32_t)ny - 1, c);  // down, down-left
+    } else {
+        if (rightward)
+            vram_line_walk<1, 641>(pos, nx, ny, -(int32_t)nx - 1, c);  // right, down-right
+        else
+            vram_line_walk<-1, 639>(pos, nx, ny, -(int32_t)nx - 1, c);  // left, down-left
     }
-    vram_line_walk(pos, major, minor, straight, diagonal, -(int32_t)major - 1, (uint8_t)colour);
     flags_restore(flags);
 }

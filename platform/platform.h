@@ -135,17 +135,19 @@ PF_INLINE uint32_t vram_offset(uint16_t x, uint16_t y)
     return row + x;
 }
 
-// One line walk: `major` pixels of `colour` from `pos` (in window A). The
-// error term climbs by `minor` per pixel; when it turns non-negative, `major`
-// comes off it and the `diagonal` move is made, else the `straight` one.
-// After every move (the last one too) a set bit 15 steps both bank
-// registers, E000:0004 then E000:0006, by incb, or by decb after a leftward
-// straight move, and bit 15 is cleared. `error` starts at -major - 1
-// (line.cpp). `loop` keeps the count in CX; pos is a 16-bit value used as a
-// 32-bit address, so its high half stays 0. The outputs are early-clobbered:
-// an input of the same value (major) must not share their registers.
-PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int16_t straight,
-                              int16_t diagonal, int32_t error, uint8_t colour)
+// One line walk: `major` pixels of `colour` from `pos` (in window A), with
+// its two moves, Straight and Diagonal, built into the loop. The error term
+// climbs by `minor` per pixel; when it turns non-negative, `major` comes off
+// it and the diagonal move is made, else the straight one. After every move
+// (the last one too) a set bit 15 steps both bank registers, E000:0004 then
+// E000:0006, by incb, or by decb after a leftward straight move (Straight <
+// 0), and bit 15 is cleared. `error` starts at -major - 1 (line.cpp). `loop`
+// keeps the count in CX; pos is a 16-bit value used as a 32-bit address, so
+// its high half stays 0. The outputs are early-clobbered: an input of the
+// same value (major) must not share their registers.
+template <int Straight, int Diagonal>
+PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int32_t error,
+                              uint8_t colour)
 {
     uint32_t p = pos, left = major;
     const uint32_t maj = major, min = minor;
@@ -165,13 +167,13 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int1
         "loop 1b\n\t"
         "jmp 9f\n"
         "4:\n\t"
-        "cmpw $0, %[s]\n\t"
-        "jg 5f\n\t"
+        ".if %c[s] < 0\n\t"
         "decb %%gs:4\n\t"
         "decb %%gs:6\n\t"
         "andw $0x7FFF, %w[p]\n\t"
         "loop 1b\n\t"
-        "jmp 9f\n"
+        "jmp 9f\n\t"
+        ".endif\n"
         "5:\n\t"
         "incb %%gs:4\n\t"
         "incb %%gs:6\n\t"
@@ -179,8 +181,8 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int1
         "loop 1b\n"
         "9:"
         : [p] "+&r"(p), [e] "+&r"(error), "+&c"(left)
-        : [c] "q"(colour), [min] "g"(min), [maj] "g"(maj), [s] "g"(straight),
-          [d] "g"(diagonal)
+        : [c] "q"(colour), [min] "g"(min), [maj] "g"(maj), [s] "i"(Straight),
+          [d] "i"(Diagonal)
         : "memory", "cc");
 }
 
@@ -440,8 +442,9 @@ PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
 }
 
 // The line walk of the DOS section, access for access.
-PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int16_t straight,
-                              int16_t diagonal, int32_t error, uint8_t colour)
+template <int Straight, int Diagonal>
+PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int32_t error,
+                              uint8_t colour)
 {
     uint16_t left = major;
     do {
@@ -449,9 +452,9 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int1
         error += minor;
         const bool diagonal_move = error >= 0;
         if (diagonal_move) error -= major;
-        pos = (uint16_t)(pos + (diagonal_move ? diagonal : straight));
+        pos = (uint16_t)(pos + (diagonal_move ? Diagonal : Straight));
         if ((int16_t)pos < 0) {
-            if (!diagonal_move && straight < 0) {
+            if (!diagonal_move && Straight < 0) {
                 bank_dec8(BANK_A);
                 bank_dec8(BANK_B);
             } else {
