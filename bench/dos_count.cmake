@@ -1,7 +1,7 @@
 # Instruction counts of the drawing routines on the real binary: one .COM per
 # call shape (bench/dos_count.cpp), run by `pc98emu --count`. The target
-# count_gfx_dos prints the total of each; tools/gfx_counts.sh turns them
-# into instructions per call and per pixel.
+# count_gfx_dos prints the total of each; count_gfx_table (gfx_table.cmake)
+# turns them into instructions per call and per pixel.
 if(COMMAND pc98_add_com AND TARGET pc98emu)
   set(PC98_COUNT_CALLS
     "NONE|(void)0"
