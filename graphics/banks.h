@@ -33,6 +33,22 @@ PF_INLINE uint16_t window_offset(uint32_t offset)
     return (uint16_t)((uint16_t)offset & 0x7FFF);
 }
 
+// The box routines take any two opposite corners: x and y are ordered each
+// on their own, unsigned, so that (x1, y1) is the top-left corner.
+PF_INLINE void order_corners(uint16_t& x1, uint16_t& y1, uint16_t& x2, uint16_t& y2)
+{
+    if (x1 > x2) {
+        const uint16_t t = x1;
+        x1 = x2;
+        x2 = t;
+    }
+    if (y1 > y2) {
+        const uint16_t t = y1;
+        y1 = y2;
+        y2 = t;
+    }
+}
+
 // Bank pairing for the first pixel of a routine: bank register A gets its
 // bank and B the one after, both as words, A first. Returns the write
 // position, which is the pixel's window offset.

@@ -66,16 +66,7 @@ GFX_CALL void fill_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint1
 {
     set_video_segments();
     const uint32_t flags = flags_save();
-    if (x1 > x2) {
-        const uint16_t t = x1;
-        x1 = x2;
-        x2 = t;
-    }
-    if (y1 > y2) {
-        const uint16_t t = y1;
-        y1 = y2;
-        y2 = t;
-    }
+    order_corners(x1, y1, x2, y2);
     const uint16_t row = pair_banks(x1, y1, page);
     cld();  // vram_stos32 must ascend
     const uint16_t rows = (uint16_t)(y2 - y1 + 1);

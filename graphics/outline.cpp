@@ -36,16 +36,7 @@ GFX_CALL void draw_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint1
 {
     set_video_segments();
     const uint32_t flags = flags_save();
-    if (x1 > x2) {
-        const uint16_t t = x1;
-        x1 = x2;
-        x2 = t;
-    }
-    if (y1 > y2) {
-        const uint16_t t = y1;
-        y1 = y2;
-        y2 = t;
-    }
+    order_corners(x1, y1, x2, y2);
     const uint16_t start = pair_banks(x1, y1, page);
     cld();  // the edges' string stores must ascend
     vram_string_begin();
