@@ -33,16 +33,25 @@ void line_to(int16_t x, int16_t y, int16_t colour)
 
 enum : int16_t { WIDTH = 640, HEIGHT = 480, SIDE = 32, FIGURES = 30000 };
 
-void run_drawing_phases()
+// Boxes and outlines alike: 32 x 32, corner x, y and colour drawn in that
+// order, the far corner at most (638, 478).
+typedef GFX_CALL void Square(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
+                             uint16_t page);
+static inline __attribute__((always_inline)) void random_squares(uint32_t& state, Square* draw)
 {
-    uint32_t state = random_state;
     for (int16_t i = 0; i < FIGURES; i++) {
         int16_t x = random_below(state, WIDTH - SIDE);
         int16_t y = random_below(state, HEIGHT - SIDE);
         int16_t c = random_below(state, 256);
-        fill_box((uint16_t)x, (uint16_t)y, (uint16_t)(x + SIDE - 1), (uint16_t)(y + SIDE - 1),
-                 (uint16_t)c, 0);
+        draw((uint16_t)x, (uint16_t)y, (uint16_t)(x + SIDE - 1), (uint16_t)(y + SIDE - 1),
+             (uint16_t)c, 0);
     }
+}
+
+void run_drawing_phases()
+{
+    uint32_t state = random_state;
+    random_squares(state, fill_box);
     trace_mark(MARK_BOXES);
 
     for (int16_t i = 0; i < FIGURES; i++) {
@@ -59,13 +68,7 @@ void run_drawing_phases()
             put_pixel((uint16_t)x, (uint16_t)y, (uint16_t)random_below(state, 256), 0);
     trace_mark(MARK_PIXELS);
 
-    for (int16_t i = 0; i < FIGURES; i++) {
-        int16_t x = random_below(state, WIDTH - SIDE);
-        int16_t y = random_below(state, HEIGHT - SIDE);
-        int16_t c = random_below(state, 256);
-        draw_box((uint16_t)x, (uint16_t)y, (uint16_t)(x + SIDE - 1), (uint16_t)(y + SIDE - 1),
-                 (uint16_t)c, 0);
-    }
+    random_squares(state, draw_box);
     random_state = state;
     trace_mark(MARK_OUTLINES);
 }
