@@ -13,8 +13,9 @@
 #include <stdint.h>
 
 #if defined(PC98_DOS)
-// Arguments in registers: the library's own calling convention, declared here
-// so that a program linking the archive needs no special flag.
+// The library's own calling convention, declared here so that a program
+// linking the archive needs no special flag: the first three arguments in
+// EAX, EDX and ECX, the rest on the stack, popped by the routine itself.
 #define GFX_CALL __attribute__((regparm(3), stdcall))
 #else
 #define GFX_CALL
