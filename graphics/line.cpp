@@ -12,18 +12,10 @@
 // Every move is followed by its test of bit 15, the last one too: a store
 // goes through window A only, so a position in window B (or wrapped below
 // 0000h) is brought back before the next store (vram_line_walk).
-GFX_CALL void draw_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
-                        uint16_t page)
+// From (x1, y1), the upper end (y1 <= y2).
+PF_INLINE void draw_from_top(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t c,
+                             uint16_t page)
 {
-    const uint32_t flags = flags_save();
-    set_video_segments();
-    if (__builtin_expect(y1 > y2, 0)) {
-        const uint16_t tx = x1, ty = y1;
-        x1 = x2;
-        y1 = y2;
-        x2 = tx;
-        y2 = ty;
-    }
     const uint16_t pos = pair_banks(x1, y1, page);
     const bool rightward = x2 > x1;
     const uint16_t nx = (uint16_t)((rightward ? x2 - x1 : x1 - x2) + 1);
@@ -32,17 +24,29 @@ GFX_CALL void draw_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint
     // with its moves built in: a line steeper than 45 degrees is walked along
     // its rows, any other (a single point too) along its columns, leftward
     // unless x2 > x1.
-    const uint8_t c = (uint8_t)colour;
     if (ny > nx) {
         if (rightward)
-            vram_line_walk<640, 641>(pos, ny, nx, -(int32_t)ny - 1, c);  // down, down-right
+            vram_line_walk<640, 641>(pos, ny, nx, (int16_t)(-ny - 1), c);  // down, down-right
         else
-            vram_line_walk<640, 639>(pos, ny, nx, -(int32_t)ny - 1, c);  // down, down-left
+            vram_line_walk<640, 639>(pos, ny, nx, (int16_t)(-ny - 1), c);  // down, down-left
     } else {
         if (rightward)
-            vram_line_walk<1, 641>(pos, nx, ny, -(int32_t)nx - 1, c);  // right, down-right
+            vram_line_walk<1, 641>(pos, nx, ny, (int16_t)(-nx - 1), c);  // right, down-right
         else
-            vram_line_walk<-1, 639>(pos, nx, ny, -(int32_t)nx - 1, c);  // left, down-left
+            vram_line_walk<-1, 639>(pos, nx, ny, (int16_t)(-nx - 1), c);  // left, down-left
     }
+}
+
+GFX_CALL void draw_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
+                        uint16_t page)
+{
+    const uint32_t flags = flags_save();
+    set_video_segments();
+    // Ordered by y, each way with its own copy of the walk, so that no
+    // endpoint is exchanged.
+    if (__builtin_expect(y1 > y2, 0))
+        draw_from_top(x2, y2, x1, y1, (uint8_t)colour, page);
+    else
+        draw_from_top(x1, y1, x2, y2, (uint8_t)colour, page);
     flags_restore(flags);
 }

@@ -142,27 +142,27 @@ PF_INLINE uint32_t vram_offset(uint16_t x, uint16_t y)
 // (the last one too) a set bit 15 steps both bank registers, E000:0004 then
 // E000:0006, by incb, or by decb after a leftward straight move (Straight <
 // 0), and bit 15 is cleared. `error` starts at -major - 1 (line.cpp). `loop`
-// keeps the count in CX; pos is a 16-bit value used as a 32-bit address, so
-// its high half stays 0. The outputs are early-clobbered: an input of the
-// same value (major) must not share their registers.
+// keeps the count in CX; the position is DI, a 16-bit address, and the error
+// term a 16-bit register (it stays within -major - 1 .. major). The outputs
+// are early-clobbered: an input of the same value (major) must not share
+// their registers.
 template <int Straight, int Diagonal>
-PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int32_t error,
+PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int16_t error,
                               uint8_t colour)
 {
-    uint32_t p = pos, left = major;
-    const uint32_t maj = major, min = minor;
+    uint16_t p = pos, left = major;
     asm volatile(
         "1:\n\t"
         "movb %[c], %%fs:(%[p])\n\t"
-        "addl %[min], %[e]\n\t"
+        "addw %[min], %[e]\n\t"
         "jns 3f\n\t"
-        "addw %[s], %w[p]\n\t"
+        "addw %[s], %[p]\n\t"
         "js 4f\n\t"
         "loop 1b\n\t"
         "jmp 9f\n"
         "3:\n\t"
-        "subl %[maj], %[e]\n\t"
-        "addw %[d], %w[p]\n\t"
+        "subw %[maj], %[e]\n\t"
+        "addw %[d], %[p]\n\t"
         "js 5f\n\t"
         "loop 1b\n\t"
         "jmp 9f\n"
@@ -170,18 +170,18 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int3
         ".if %c[s] < 0\n\t"
         "decb %%gs:4\n\t"
         "decb %%gs:6\n\t"
-        "andw $0x7FFF, %w[p]\n\t"
+        "andw $0x7FFF, %[p]\n\t"
         "loop 1b\n\t"
         "jmp 9f\n\t"
         ".endif\n"
         "5:\n\t"
         "incb %%gs:4\n\t"
         "incb %%gs:6\n\t"
-        "andw $0x7FFF, %w[p]\n\t"
+        "andw $0x7FFF, %[p]\n\t"
         "loop 1b\n"
         "9:"
-        : [p] "+&r"(p), [e] "+&r"(error), "+&c"(left)
-        : [c] "q"(colour), [min] "g"(min), [maj] "g"(maj), [s] "i"(Straight),
+        : [p] "+&D"(p), [e] "+&r"(error), "+&c"(left)
+        : [c] "q"(colour), [min] "g"(minor), [maj] "g"(major), [s] "i"(Straight),
           [d] "i"(Diagonal)
         : "memory", "cc");
 }
@@ -443,7 +443,7 @@ PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
 
 // The line walk of the DOS section, access for access.
 template <int Straight, int Diagonal>
-PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int32_t error,
+PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int16_t error,
                               uint8_t colour)
 {
     uint16_t left = major;
