@@ -12,7 +12,8 @@
 // Every move is followed by its test of bit 15, the last one too: a store
 // goes through window A only, so a position in window B (or wrapped below
 // 0000h) is brought back before the next store (vram_line_walk).
-// From (x1, y1), the upper end (y1 <= y2).
+//
+// Drawn from (x1, y1), the upper end (y1 <= y2).
 PF_INLINE void draw_from_top(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t c,
                              uint16_t page)
 {
