@@ -9,38 +9,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "demo/messages.h"
 
 extern int demo_main();
 
 using pc98::Machine;
 using pc98test::ChunkTrace;
-using pc98test::Fault;
+using pc98test::EXIT_CASES;
+using pc98test::ExitCase;
 
 namespace {
-
-struct ExitCase {
-    const char* name;
-    Fault fault;
-    Machine::Run run;
-    int exit_code;
-    const char* console;  // exact bytes
-    bool text_on;
-    uint16_t lines;
-    bool graphics_on;
-    int keys_read;
-};
-
-const ExitCase EXIT_CASES[] = {
-    {"success", Fault::None, Machine::Run::Exited, 0, "", true, 400, true, 1},
-    {"no_extended_graphics", Fault::NoExtendedGraphics, Machine::Run::Exited, 1,
-     MSG_NO_EXTENDED_GRAPHICS, true, 400, false, 0},
-    {"fail_480", Fault::Fail480, Machine::Run::Exited, 2, MSG_480_LINE_FAILED, true, 400, false, 0},
-    {"fail_400", Fault::Fail400, Machine::Run::Exited, 3, MSG_400_LINE_FAILED, true, 480, true, 1},
-    {"break_at_key_wait", Fault::Break, Machine::Run::Broken, 0, "", false, 480, true, 1},
-};
-
-void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class DemoComTest : public ::testing::TestWithParam<ExitCase> {
 protected:

@@ -14,6 +14,7 @@
 #include "sim/host_run.h"
 #include "sim/machine.h"
 #include "sim/session.h"
+#include "exits.h"
 
 namespace pc98test {
 
@@ -24,25 +25,6 @@ inline std::vector<uint8_t> read_bytes(const std::string& path)
 }
 
 inline std::vector<uint8_t> demo_com() { return read_bytes(DEMO_COM_PATH); }
-
-// The ways the demonstration can be made to end, set up on a machine as the
-// runners' options do it.
-enum class Fault { None, NoExtendedGraphics, Fail480, Fail400, Break };
-
-inline void set_fault(pc98::Machine& m, Fault f)
-{
-    if (f == Fault::NoExtendedGraphics) m.work_045c = 0xBF;
-    if (f == Fault::Fail480) {
-        m.fail_480 = true;
-        m.fail_480_ax = 0x3001;
-    }
-    if (f == Fault::Fail400) {
-        m.fail_400 = true;
-        m.fail_400_ax = 0x0001;
-    }
-    m.push_key(f == Fault::Break ? (uint16_t)pc98::KEY_BREAK : (uint16_t)'x');
-    m.push_key('y');  // must stay unread: the program reads one key
-}
 
 // Keeps a hash of every 2^16 events (marks left out: only the host has them)
 // and, when asked, the events of one such chunk, so that two runs of twenty

@@ -1,4 +1,5 @@
 // The demonstration's program flow on the host build: every way it ends.
+#include "exits.h"
 #include "recorder.h"
 
 #include <cstring>
@@ -13,49 +14,14 @@ using pc98test::MachineTest;
 
 namespace {
 
-enum Fault { NONE, NO_EXTENDED_GRAPHICS, FAIL_480, FAIL_400, BREAK };
-
-struct FlowCase {
-    const char* name;
-    Fault fault;
-    Machine::Run run;
-    int exit_code;
-    const char* console;  // exact bytes
-    bool text_on;
-    uint16_t lines;
-    bool graphics_on;
-    bool cleared;
-    int keys_read;
-};
-
-const FlowCase FLOW_CASES[] = {
-    {"success", NONE, Machine::Run::Exited, 0, "", true, 400, true, true, 1},
-    {"no_extended_graphics", NO_EXTENDED_GRAPHICS, Machine::Run::Exited, 1,
-     MSG_NO_EXTENDED_GRAPHICS, true, 400, false, false, 0},
-    {"fail_480", FAIL_480, Machine::Run::Exited, 2, MSG_480_LINE_FAILED, true, 400, false, false,
-     0},
-    {"fail_400", FAIL_400, Machine::Run::Exited, 3, MSG_400_LINE_FAILED, true, 480, true, true, 1},
-    {"break_at_key_wait", BREAK, Machine::Run::Broken, 0, "", false, 480, true, true, 1},
-};
-
-class ProgramFlowTest : public MachineTest, public ::testing::WithParamInterface<FlowCase> {};
+class ProgramFlowTest : public MachineTest, public ::testing::WithParamInterface<pc98test::ExitCase> {};
 
 TEST_P(ProgramFlowTest, EndsWithItsCodeMessageAndDisplayState)
 {
-    const FlowCase c = GetParam();
+    const pc98test::ExitCase c = GetParam();
     fill_vram(0xEE);
-    if (c.fault == NO_EXTENDED_GRAPHICS) m().work_045c = 0xBF;
-    if (c.fault == FAIL_480) {
-        m().fail_480 = true;
-        m().fail_480_ax = 0x3001;
-    }
-    if (c.fault == FAIL_400) {
-        m().fail_400 = true;
-        m().fail_400_ax = 0x0001;
-    }
     rec.keep_drawing = !c.cleared;  // where nothing may be stored, every store is seen
-    m().push_key(c.fault == BREAK ? pc98::KEY_BREAK : 'x');
-    m().push_key('y');  // must stay unread: one key only
+    pc98test::set_fault(m(), c.fault);
 
     EXPECT_EQ(pc98::host_run(m(), &demo_main), c.run) << m().error;
     if (c.run == Machine::Run::Exited) EXPECT_EQ(m().exit_code, c.exit_code);
@@ -74,7 +40,7 @@ TEST_P(ProgramFlowTest, EndsWithItsCodeMessageAndDisplayState)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Exits, ProgramFlowTest, ::testing::ValuesIn(FLOW_CASES),
+INSTANTIATE_TEST_SUITE_P(Exits, ProgramFlowTest, ::testing::ValuesIn(pc98test::EXIT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The order of the calls around the drawing, as the bus sees them, with the

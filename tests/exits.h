@@ -1,0 +1,57 @@
+// The ways the demonstration ends, as one table for both builds: the fault
+// set up on the machine (as the runners' options do it) and what the run
+// must leave behind.
+#pragma once
+
+#include <ostream>
+
+#include "demo/messages.h"
+#include "sim/machine.h"
+
+namespace pc98test {
+
+enum class Fault { None, NoExtendedGraphics, Fail480, Fail400, Break };
+
+inline void set_fault(pc98::Machine& m, Fault f)
+{
+    if (f == Fault::NoExtendedGraphics) m.work_045c = 0xBF;
+    if (f == Fault::Fail480) {
+        m.fail_480 = true;
+        m.fail_480_ax = 0x3001;
+    }
+    if (f == Fault::Fail400) {
+        m.fail_400 = true;
+        m.fail_400_ax = 0x0001;
+    }
+    m.push_key(f == Fault::Break ? (uint16_t)pc98::KEY_BREAK : (uint16_t)'x');
+    m.push_key('y');  // must stay unread: the program reads one key
+}
+
+struct ExitCase {
+    const char* name;
+    Fault fault;
+    pc98::Machine::Run run;
+    int exit_code;
+    const char* console;  // exact bytes
+    bool text_on;
+    uint16_t lines;
+    bool graphics_on;
+    bool cleared;  // the pages cleared (and drawn on)
+    int keys_read;
+};
+
+const ExitCase EXIT_CASES[] = {
+    {"success", Fault::None, pc98::Machine::Run::Exited, 0, "", true, 400, true, true, 1},
+    {"no_extended_graphics", Fault::NoExtendedGraphics, pc98::Machine::Run::Exited, 1,
+     MSG_NO_EXTENDED_GRAPHICS, true, 400, false, false, 0},
+    {"fail_480", Fault::Fail480, pc98::Machine::Run::Exited, 2, MSG_480_LINE_FAILED, true, 400,
+     false, false, 0},
+    {"fail_400", Fault::Fail400, pc98::Machine::Run::Exited, 3, MSG_400_LINE_FAILED, true, 480,
+     true, true, 1},
+    {"break_at_key_wait", Fault::Break, pc98::Machine::Run::Broken, 0, "", false, 480, true, true,
+     1},
+};
+
+inline void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+}  // namespace pc98test
