@@ -68,7 +68,7 @@ GFX_CALL void fill_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint1
     const uint32_t flags = flags_save();
     order_corners(x1, y1, x2, y2);
     const uint16_t row = pair_banks(x1, y1, page);
-    cld();  // vram_stos32 must ascend
+    cld();  // the rows' string stores must ascend
     const uint16_t rows = (uint16_t)(y2 - y1 + 1);
     const uint16_t width = (uint16_t)(x2 - x1 + 1);
     const uint8_t c = (uint8_t)colour;
