@@ -38,7 +38,13 @@ const char* const USAGE_EMULATOR =
     "  --count                print the number of instructions executed\n"
     "  --split-at N,N,...     end a digest segment after these event counts\n"
     "  --max-instructions N   stop a run that does not end within N (default\n"
-    "                         2000000000)\n";
+    "                         2000000000)\n"
+    "  --cpu 386|486|pentium  estimate the run's clocks and seconds on that\n"
+    "                         processor (none: one clock an instruction)\n"
+    "  --mhz N                its clock rate (default 25, 66 or 90)\n"
+    "  --vram-wait N          wait states on each video-memory and bank-register\n"
+    "                         access (default 0)\n"
+    "  --clocks-json FILE     the estimate per segment and in all, as JSON\n";
 
 bool parse_u16_hex(const char* s, uint16_t& v)
 {
@@ -161,6 +167,20 @@ int parse_run_options(int argc, char** argv, bool emulator, RunOptions& o)
         } else if (emulator && !std::strcmp(a, "--max-instructions")) {
             if (!value(v) || !parse_u64(v, o.max_instructions) || !o.max_instructions)
                 return usage_error(tool, "--max-instructions needs a positive number%s", "");
+        } else if (emulator && !std::strcmp(a, "--cpu")) {
+            const CpuInfo* c = value(v) ? cpu_by_name(v) : nullptr;
+            if (!c) return usage_error(tool, "--cpu needs 386, 486, pentium or none%s", "");
+            o.clock.cpu = c->cpu;
+        } else if (emulator && (!std::strcmp(a, "--mhz") || !std::strcmp(a, "--vram-wait"))) {
+            const bool mhz = !std::strcmp(a, "--mhz");
+            uint64_t n;
+            if (!value(v) || !parse_u64(v, n) || n > 1000 || (mhz && !n))
+                return usage_error(tool, mhz ? "%s needs a rate from 1 to 1000"
+                                             : "%s needs a number from 0 to 1000", a);
+            (mhz ? o.clock.mhz : o.clock.vram_wait) = (unsigned)n;
+        } else if (emulator && !std::strcmp(a, "--clocks-json")) {
+            if (!value(v) || !*v) return usage_error(tool, "--clocks-json needs a file name%s", "");
+            o.clocks_json = v;
         } else if (emulator && !std::strcmp(a, "--split-at")) {
             if (!value(v)) return usage_error(tool, "--split-at needs N,N,...%s", "");
             o.split_count = 0;

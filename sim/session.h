@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "emu/clock.h"
 #include "machine.h"
 #include "png.h"
 
@@ -42,6 +43,8 @@ struct RunOptions {
     uint64_t split_at[Machine::MAX_SEGMENTS] = {};
     int split_count = 0;
     uint64_t max_instructions = 2000000000ull;
+    ClockConfig clock;                  // --cpu, --mhz, --vram-wait
+    const char* clocks_json = nullptr;  // the estimated clocks, per segment
 };
 
 // Parses argv into `o`. Returns -1 to go on, or an exit code: 0 after

@@ -36,8 +36,9 @@ struct Run {
     BlockCount* blocks = nullptr;    // by offset in the segment
     uint64_t instructions = 0;
     uint64_t max_instructions = 0;
+    ClockCounter& clock;
 
-    explicit Run(Machine& machine) : m(machine) {}
+    Run(Machine& machine, ClockCounter& c) : m(machine), clock(c) {}
 
     void where(char* out, size_t n)
     {
@@ -91,6 +92,7 @@ void low_write(uc_engine*, uint64_t off, unsigned size, uint64_t v, void* ctx)
 uint64_t window_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
 {
     Run& r = *static_cast<Run*>(ctx);
+    r.clock.wait();
     if (size == 1) return r.m.vram_read8((uint16_t)off);
     return r.m.vram_read((uint16_t)off, (int)size);
 }
@@ -98,6 +100,7 @@ uint64_t window_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
 void window_write(uc_engine*, uint64_t off, unsigned size, uint64_t v, void* ctx)
 {
     Run& r = *static_cast<Run*>(ctx);
+    r.clock.wait();
     r.m.vram_write((uint16_t)off, (int)size, (uint32_t)v);
 }
 
@@ -108,6 +111,7 @@ uint64_t bank_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
         r.fault("32-bit read of the bank registers");
         return 0;
     }
+    r.clock.wait();
     const uint16_t v = r.m.bank_read((uint16_t)off, (int)size);
     r.check();
     return v;
@@ -120,6 +124,7 @@ void bank_write(uc_engine*, uint64_t off, unsigned size, uint64_t v, void* ctx)
         r.fault("32-bit write of the bank registers");
         return;
     }
+    r.clock.wait();
     r.m.bank_write((uint16_t)off, (int)size, (uint16_t)v);
     r.check();
 }
@@ -244,6 +249,9 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
         b.count = n ? n : 1;
     }
     r.instructions += b.count;
+    r.clock.segments(r.m.segment_count);
+    if (!r.clock.enter((uint16_t)off, size, r.memory + off)) return r.fault(r.clock.error());
+    r.check();  // a tick may have stopped the run
     if (r.instructions > r.max_instructions) {
         char msg[120];
         std::snprintf(msg, sizeof msg, "the run did not end within %llu instructions",
@@ -365,7 +373,8 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
     // PSP's int 20h.
     memory[0xFFFE] = memory[0xFFFF] = 0;
 
-    Run r(m);
+    ClockCounter clock(o.clock, o.tick);
+    Run r(m, clock);
     r.memory = memory.get();
     r.blocks = blocks.get();
     r.max_instructions = o.max_instructions;
@@ -385,6 +394,10 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
         }
     }
     res.instructions = r.instructions;
+    clock.segments(m.segment_count);
+    res.clocks = clock.clocks();
+    res.mhz = clock.mhz();
+    for (int i = 0; i < Machine::MAX_SEGMENTS; i++) res.segment_clocks[i] = clock.segment_clock(i);
     m.clock = nullptr;
     if (r.cs) cs_close(&r.cs);
     if (r.uc) uc_close(r.uc);

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "../machine.h"
+#include "clock.h"
 
 namespace pc98 {
 
@@ -19,6 +20,8 @@ enum : uint32_t {
 
 struct EmuOptions {
     uint64_t max_instructions = COM_MAX_INSTRUCTIONS_DEFAULT;
+    ClockConfig clock;  // the processor, its rate and the wait states priced
+    EmuTick tick;       // emulated time, as the clock model estimates it
 };
 
 enum class EmuStatus : uint8_t {
@@ -30,6 +33,11 @@ enum class EmuStatus : uint8_t {
 struct EmuResult {
     EmuStatus status;
     uint64_t instructions;  // executed; each iteration of a rep prefix counts once
+    uint64_t clocks;        // estimated, at the processor of EmuOptions::clock
+    unsigned mhz;           // the rate they were estimated at
+    // The clocks at the end of each digest segment (the total for those still
+    // open when the run ended).
+    uint64_t segment_clocks[Machine::MAX_SEGMENTS];
     char message[200];      // why nothing ran
 };
 

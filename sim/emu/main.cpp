@@ -2,8 +2,10 @@
 // simulated machine; the same options and outputs as pc98run.
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "../session.h"
+#include "clock_report.h"
 #include "emu.h"
 
 int main(int argc, char** argv)
@@ -26,15 +28,29 @@ int main(int argc, char** argv)
     if (!s.start()) return pc98::EXIT_OUTPUT;
     pc98::EmuOptions eo;
     eo.max_instructions = o.max_instructions;
+    eo.clock = o.clock;
     const pc98::EmuResult res = pc98::run_com(m, image, size, eo);
     if (res.status != pc98::EmuStatus::Ran) {
         std::fprintf(stderr, "pc98emu: %s\n", res.message);
         return res.status == pc98::EmuStatus::BadProgram ? pc98::EXIT_BAD_PROGRAM : pc98::EXIT_FAULT;
     }
-    char extra[64] = "";
+    char extra[160] = "";
     if (o.count_instructions) {
         std::printf("instructions %" PRIu64 "\n", res.instructions);
         std::snprintf(extra, sizeof extra, "instructions %" PRIu64, res.instructions);
     }
-    return s.finish(extra);
+    const bool clocks = o.clock.cpu != pc98::Cpu::None || o.clocks_json;
+    if (clocks) {
+        char c[120];
+        pc98::clock_summary(res, o.clock, c, sizeof c);
+        const size_t n = std::strlen(extra);
+        std::snprintf(extra + n, sizeof extra - n, "%s%s", n ? "; " : "", c);
+    }
+    int code = s.finish(extra);
+    if (clocks && m.segment_count > 1) pc98::print_segment_clocks(res, m);
+    if (o.clocks_json && !pc98::write_clocks_json(o.clocks_json, res, o.clock, m)) {
+        std::fprintf(stderr, "pc98emu: cannot write %s\n", o.clocks_json);
+        if (code < pc98::EXIT_USAGE) code = pc98::EXIT_OUTPUT;
+    }
+    return code;
 }

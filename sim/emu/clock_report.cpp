@@ -1,0 +1,69 @@
+#include "clock_report.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace pc98 {
+
+namespace {
+
+double seconds(uint64_t clocks, unsigned mhz) { return (double)clocks / (mhz * 1e6); }
+
+// Segment i's instructions and clocks: the counts at its end less the
+// previous segment's (the last segment ends with the run).
+void segment(const EmuResult& r, const Machine& m, int i, uint64_t& insns, uint64_t& clocks)
+{
+    const bool last = i + 1 >= m.segment_count;
+    const uint64_t insn_end = last ? r.instructions : m.segment_clock[i];
+    const uint64_t clock_end = last ? r.clocks : r.segment_clocks[i];
+    insns = insn_end - (i ? m.segment_clock[i - 1] : 0);
+    clocks = clock_end - (i ? r.segment_clocks[i - 1] : 0);
+}
+
+}  // namespace
+
+void clock_summary(const EmuResult& r, const ClockConfig& c, char* out, size_t n)
+{
+    const CpuInfo& cpu = cpu_info(c.cpu);
+    if (c.cpu == Cpu::None)
+        std::snprintf(out, n, "%" PRIu64 " clocks (%s), %.3f s at %u MHz", r.clocks, cpu.label,
+                      seconds(r.clocks, r.mhz), r.mhz);
+    else
+        std::snprintf(out, n, "%s-%u%s: %" PRIu64 " clocks, %.3f s", cpu.label, r.mhz,
+                      c.vram_wait ? (c.vram_wait == 1 ? ", 1 wait state" : ", wait states") : "",
+                      r.clocks, seconds(r.clocks, r.mhz));
+}
+
+void print_segment_clocks(const EmuResult& r, const Machine& m)
+{
+    for (int i = 0; i < m.segment_count; i++) {
+        uint64_t insns, clocks;
+        segment(r, m, i, insns, clocks);
+        std::printf("segment %d instructions %" PRIu64 " clocks %" PRIu64 " seconds %.6f\n", i,
+                    insns, clocks, seconds(clocks, r.mhz));
+    }
+}
+
+bool write_clocks_json(const char* path, const EmuResult& r, const ClockConfig& c,
+                       const Machine& m)
+{
+    std::FILE* f = std::fopen(path, "w");
+    if (!f) return false;
+    std::fprintf(f,
+                 "{\"cpu\": \"%s\", \"mhz\": %u, \"vram_wait\": %u, \"instructions\": %" PRIu64
+                 ", \"clocks\": %" PRIu64 ", \"seconds\": %.6f, \"segments\": [",
+                 cpu_info(c.cpu).name, r.mhz, c.vram_wait, r.instructions, r.clocks,
+                 seconds(r.clocks, r.mhz));
+    for (int i = 0; i < m.segment_count; i++) {
+        uint64_t insns, clocks;
+        segment(r, m, i, insns, clocks);
+        std::fprintf(f,
+                     "%s{\"instructions\": %" PRIu64 ", \"clocks\": %" PRIu64
+                     ", \"seconds\": %.6f}",
+                     i ? ", " : "", insns, clocks, seconds(clocks, r.mhz));
+    }
+    std::fprintf(f, "]}\n");
+    return std::fclose(f) == 0;
+}
+
+}  // namespace pc98

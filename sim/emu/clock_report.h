@@ -1,0 +1,23 @@
+// The clock model's figures as the runner prints them: a phrase for the
+// summary line, a line per digest segment, and a JSON file for benchmarks.
+#pragma once
+
+#include <stddef.h>
+
+#include "emu.h"
+
+namespace pc98 {
+
+// "486DX2-66: 285012345 clocks, 4.318 s"
+void clock_summary(const EmuResult& r, const ClockConfig& c, char* out, size_t n);
+
+// One line per digest segment of the finished run: instructions, clocks, seconds.
+void print_segment_clocks(const EmuResult& r, const Machine& m);
+
+// {"cpu": ..., "mhz": ..., "vram_wait": ..., "instructions": ..., "clocks": ...,
+//  "seconds": ..., "segments": [{"instructions": ..., "clocks": ..., "seconds": ...}]}
+// False when the file cannot be written.
+bool write_clocks_json(const char* path, const EmuResult& r, const ClockConfig& c,
+                       const Machine& m);
+
+}  // namespace pc98
