@@ -1,13 +1,11 @@
 // Filled boxes: the row rule's stores, rows across a bank boundary, the bank
 // registers at return and the caller's flags.
-#include "recorder.h"
+#include "routines.h"
 #include "stores.h"
 
-#include "graphics/graphics.h"
-#include "platform/platform.h"
-
 using pc98::Ev;
-using pc98test::MachineTest;
+using pc98test::ImplCaseName;
+using pc98test::cases_of;
 using pc98test::positions;
 using pc98test::row;
 using pc98test::operator+;
@@ -52,11 +50,11 @@ struct BoxCase {
     uint16_t a_after, b_after;
 };
 
-class FillBoxTest : public MachineTest, public ::testing::WithParamInterface<BoxCase> {};
+class FillBoxTest : public pc98test::RoutineCases<BoxCase> {};
 
 TEST_P(FillBoxTest, StoresEveryRowByTheRowRule)
 {
-    const BoxCase c = GetParam();
+    const BoxCase c = param();
     m().bank[0] = m().bank[1] = 0x3C3C;  // nothing an earlier call left counts
     fill_box(c.x1, c.y1, c.x2, c.y2, 0x02C9, c.page);
     EXPECT_EQ(stores(rec, c.page), c.want);
@@ -65,9 +63,7 @@ TEST_P(FillBoxTest, StoresEveryRowByTheRowRule)
     EXPECT_EQ(m().bank[1], c.b_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, FillBoxTest,
-    ::testing::Values(
+const BoxCase box_cases[] = {
         BoxCase{"one_pixel", 5, 7, 5, 7, 0, row(7, "5"), 0, 1},
         BoxCase{"narrow_two_rows", 1, 0, 2, 1, 0, row(0, "1 2") + row(1, "1 2"), 0, 1},
         // One aligned group wide is narrow: four bytes, no 32-bit store.
@@ -93,12 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"reversed_rows", 160, 51, 100, 52, 0, rows(51, 52, groups(100, 159) + "160"), 1,
                 2},
         BoxCase{"demo_first_box", 41, 99, 72, 130, 0,
-                rows(99, 130, "41 42 43 " + groups(44, 71) + "72"), 2, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+                rows(99, 130, "41 42 43 " + groups(44, 71) + "72"), 2, 3}};
+
+INSTANTIATE_TEST_SUITE_P(Boxes, FillBoxTest, cases_of(box_cases), ImplCaseName());
+
+class FillBoxBanksTest : public pc98test::Routines {};
 
 // Row 51 runs from window A into window B with no bank change; the step to
 // row 52 is the only bank step.
-TEST_F(FillBoxTest, RowRunsOnIntoWindowBAndStepsBanksBetweenRows)
+TEST_P(FillBoxBanksTest, RowRunsOnIntoWindowBAndStepsBanksBetweenRows)
 {
     fill_box(100, 51, 160, 52, 1, 0);
     const auto at = positions(rec);
@@ -117,7 +116,7 @@ TEST_F(FillBoxTest, RowRunsOnIntoWindowBAndStepsBanksBetweenRows)
     EXPECT_EQ(pc98test::bank_traffic(rec), banks);
 }
 
-TEST_F(FillBoxTest, RowsEndingAtTheEndOfWindowAStepAfterTheLastRow)
+TEST_P(FillBoxBanksTest, RowsEndingAtTheEndOfWindowAStepAfterTheLastRow)
 {
     struct {
         uint16_t x1, x2;
@@ -135,13 +134,7 @@ TEST_F(FillBoxTest, RowsEndingAtTheEndOfWindowAStepAfterTheLastRow)
     }
 }
 
-TEST_F(FillBoxTest, KeepsTheCallersFlagsAndStoresAscending)
-{
-    const uint32_t caller = 0x0002 | FLAG_DF | 0x0080 | 0x0001;
-    m().flags = caller;
-    fill_box(1, 0, 13, 1, 1, 0);
-    EXPECT_EQ(m().flags, caller);
-    EXPECT_EQ(stores(rec), rows(0, 1, "1 2 3 4-7 8-11 12 13"));
-}
+INSTANTIATE_TEST_SUITE_P(Boxes, FillBoxBanksTest, PC98_IMPLEMENTATIONS,
+                         pc98test::impl_test_name);
 
 }  // namespace

@@ -2,19 +2,17 @@
 // here from the closed forms: a line's pixels from d(k) = ceil(k * m / M) - 1,
 // a box's rows, an outline's four edges, and the bank each leaves behind.
 //
-// Every case is made from its own seed. A failure names the case; to run it
-// alone: PC98_CASE=<n> pc98_tests --gtest_filter=<test>.
-#include "recorder.h"
+// Every case is made from its own seed, and the same cases run against every
+// implementation, split into shards that run side by side. A failure names
+// the case; to run it alone: PC98_CASE=<n> with the test's filter.
+#include "routines.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
-#include "graphics/graphics.h"
-#include "platform/platform.h"
-
 using pc98::Ev;
-using pc98test::MachineTest;
+using pc98test::Impl;
 
 namespace {
 
@@ -123,17 +121,17 @@ Expect outline_ref(int x1, int y1, int x2, int y2, int page)
     return e;
 }
 
-enum class Routine { Line, Box, Outline, Pixel };
+enum class Figure { Line, Box, Outline, Pixel };
 
 struct Call {
-    Routine routine;
+    Figure figure;
     int x1, y1, x2, y2, colour, page;
     std::string text() const
     {
         static const char* names[] = {"draw_line", "fill_box", "draw_box", "put_pixel"};
         std::ostringstream s;
-        s << names[(int)routine] << "(" << x1 << ", " << y1;
-        if (routine != Routine::Pixel) s << ", " << x2 << ", " << y2;
+        s << names[(int)figure] << "(" << x1 << ", " << y1;
+        if (figure != Figure::Pixel) s << ", " << x2 << ", " << y2;
         s << ", " << colour << ", " << page << ")";
         return s.str();
     }
@@ -152,12 +150,12 @@ void random_point(Rng& r, int page, Range range, int& x, int& y)
     } while (range == Range::Inside && page == 1 && y * 640 + x >= 262144);
 }
 
-Call random_call(Routine routine, uint64_t seed, Range range)
+Call random_call(Figure figure, uint64_t seed, Range range)
 {
-    Rng r(seed * 4 + (uint64_t)routine);
-    Call c{routine, 0, 0, 0, 0, (int)r.below(0x10000), (int)r.below(2)};
+    Rng r(seed * 4 + (uint64_t)figure);
+    Call c{figure, 0, 0, 0, 0, (int)r.below(0x10000), (int)r.below(2)};
     random_point(r, c.page, range, c.x1, c.y1);
-    if (routine == Routine::Box || routine == Routine::Outline) {
+    if (figure == Figure::Box || figure == Figure::Outline) {
         // Mostly small boxes, now and then one up to the whole screen; the
         // far corner stays inside the limits when the first one is.
         const bool big = r.below(16) == 0;
@@ -168,7 +166,7 @@ Call random_call(Routine routine, uint64_t seed, Range range)
         } while (c.x2 < 0 || c.x2 > 639 || c.y2 < 0 || c.y2 > 479 ||
                  (range == Range::Inside && c.page == 1 &&
                   std::max(c.y1, c.y2) * 640 + std::max(c.x1, c.x2) >= 262144));
-    } else if (routine == Routine::Line) {
+    } else if (figure == Figure::Line) {
         if (r.below(8) == 0) {  // short lines, where the tie cases live
             do {
                 c.x2 = c.x1 + (int)r.below(9) - 4;
@@ -182,59 +180,90 @@ Call random_call(Routine routine, uint64_t seed, Range range)
     return c;
 }
 
-class DifferentialTest : public MachineTest {
+// The flags a caller finds as it left them: all of them after the routines
+// that save and restore them, the direction after the pixel routines.
+uint32_t flags_kept(Figure r)
+{
+    return r == Figure::Pixel ? pc98test::DF : pc98test::FLAGS_KEPT;
+}
+
+// Random caller flags: each of those kept set or clear.
+uint32_t random_flags(uint64_t seed)
+{
+    Rng r(seed ^ 0xF1A65ull);
+    return pc98test::RESERVED_ONE | (r.next() & pc98test::FLAGS_KEPT);
+}
+
+// The cases of one test, as (implementation, shard): shard k of SHARDS runs
+// cases k * n / SHARDS up to (k + 1) * n / SHARDS.
+enum { SHARDS = 8 };
+
+class DifferentialTest
+    : public pc98test::RoutineTest,
+      public ::testing::WithParamInterface<std::tuple<Impl, int>> {
 protected:
-    // Runs the cases and stops at the first that fails.
-    void run(Routine routine, uint64_t cases, Range range)
+    Impl impl() const override { return std::get<0>(GetParam()); }
+
+    // Runs this shard's cases (or case PC98_CASE, where it lies in this
+    // shard) and stops at the first that fails.
+    void run_cases(Figure figure, uint64_t cases, Range range)
     {
-        uint64_t first = 0, last = cases;
+        const uint64_t shard = (uint64_t)std::get<1>(GetParam());
+        uint64_t first = shard * cases / SHARDS, last = (shard + 1) * cases / SHARDS;
         if (const char* only = std::getenv("PC98_CASE")) {
-            first = std::strtoull(only, nullptr, 10);
-            last = first + 1;
+            const uint64_t n = std::strtoull(only, nullptr, 10);
+            if (n < first || n >= last) GTEST_SKIP() << "case " << n << " is in another shard";
+            first = n;
+            last = n + 1;
         }
         for (uint64_t i = first; i < last; i++) {
-            const Call c = random_call(routine, i + (range == Range::Outside ? 1u << 30 : 0), range);
-            std::string why = check(c);
+            const Call c = random_call(figure, i + (range == Range::Outside ? 1u << 30 : 0), range);
+            std::string why = check(c, random_flags(i));
             if (!why.empty()) {
+                const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
                 ADD_FAILURE() << "case " << i << ": " << c.text() << ": " << why
                               << "\n  replay: PC98_CASE=" << i << " --gtest_filter="
-                              << ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()
-                              << "." << ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                              << info->test_suite_name() << "." << info->name();
                 return;
             }
         }
     }
 
-    std::string check(const Call& c)
+    std::string check(const Call& c, uint32_t flags)
     {
         rec.events.clear();
         const uint16_t before_b = m().bank[1] = (uint16_t)(c.colour * 7);
-        const uint32_t caller_flags = 0x0002 | (c.colour & 1 ? FLAG_DF : 0) | 0x0080;
-        m().flags = caller_flags;
+        caller_flags = flags;
         const uint16_t x1 = (uint16_t)c.x1, y1 = (uint16_t)c.y1, x2 = (uint16_t)c.x2,
                        y2 = (uint16_t)c.y2, colour = (uint16_t)c.colour, page = (uint16_t)c.page;
         Expect e;
-        switch (c.routine) {
-        case Routine::Line:
-            draw_line(x1, y1, x2, y2, colour, page);
+        pc98test::Outcome o;
+        switch (c.figure) {
+        case Figure::Line:
+            o = run(pc98test::Routine::DrawLine, {x1, y1, x2, y2, colour, page});
             e = line_ref(c.x1, c.y1, c.x2, c.y2, c.page);
             break;
-        case Routine::Box:
-            fill_box(x1, y1, x2, y2, colour, page);
+        case Figure::Box:
+            o = run(pc98test::Routine::FillBox, {x1, y1, x2, y2, colour, page});
             e = box_ref(c.x1, c.y1, c.x2, c.y2, c.page);
             break;
-        case Routine::Outline:
-            draw_box(x1, y1, x2, y2, colour, page);
+        case Figure::Outline:
+            o = run(pc98test::Routine::DrawBox, {x1, y1, x2, y2, colour, page});
             e = outline_ref(c.x1, c.y1, c.x2, c.y2, c.page);
             break;
-        case Routine::Pixel: {
-            put_pixel(x1, y1, colour, page);
+        case Figure::Pixel:
+            o = run(pc98test::Routine::PutPixel, {x1, y1, colour, page});
             e.bytes.push_back(at(c.page, c.x1, c.y1));
             e.a = (uint16_t)((c.y1 * 640 + c.x1) / 32768 + 8 * c.page);
             e.b = before_b;
-            if (get_pixel(x1, y1, page) != (c.colour & 0xFF)) return "get_pixel differs";
             break;
         }
+        if (!o.ok) return o.error;
+        const uint32_t kept = flags_kept(c.figure);
+        if ((o.eflags & kept) != (flags & kept)) {
+            std::ostringstream s;
+            s << std::hex << "caller's flags " << flags << " came back as " << o.eflags;
+            return s.str();
         }
         std::vector<uint32_t> bytes;
         size_t groups = 0;
@@ -248,7 +277,7 @@ protected:
             } else if (ev.width != 1 || ev.value != (uint8_t)c.colour) {
                 return "store of a wrong width or value";
             }
-            if (c.routine == Routine::Line && ev.pos >= 0x8000) return "line store in window B";
+            if (c.figure == Figure::Line && ev.pos >= 0x8000) return "line store in window B";
             for (int k = 0; k < ev.width; k++) bytes.push_back((ev.linear + k) % pc98::VRAM_SIZE);
         }
         if (bytes != e.bytes) {
@@ -268,21 +297,41 @@ protected:
               << e.a << "/" << e.b;
             return s.str();
         }
-        if (m().flags != caller_flags) return "caller's flags not kept";
+        if (c.figure == Figure::Pixel) {
+            const pc98test::Outcome read = run(pc98test::Routine::GetPixel, {x1, y1, page});
+            if (!read.ok) return read.error;
+            if (read.ax != (c.colour & 0xFF)) return "get_pixel differs";
+        }
         return "";
     }
 };
 
-TEST_F(DifferentialTest, Lines) { run(Routine::Line, 40000, Range::Inside); }
-TEST_F(DifferentialTest, FilledBoxes) { run(Routine::Box, 30000, Range::Inside); }
-TEST_F(DifferentialTest, Outlines) { run(Routine::Outline, 30000, Range::Inside); }
-TEST_F(DifferentialTest, Pixels) { run(Routine::Pixel, 20000, Range::Inside); }
+TEST_P(DifferentialTest, Lines) { run_cases(Figure::Line, 40000, Range::Inside); }
+TEST_P(DifferentialTest, FilledBoxes) { run_cases(Figure::Box, 30000, Range::Inside); }
+TEST_P(DifferentialTest, Outlines) { run_cases(Figure::Outline, 30000, Range::Inside); }
+TEST_P(DifferentialTest, Pixels) { run_cases(Figure::Pixel, 20000, Range::Inside); }
 
 // Past the page limits the banks go to 16 and 17, which the model shows as 0
-// and 1; the calls must still store exactly there and nowhere else.
-TEST_F(DifferentialTest, LinesOutsideThePageLimits) { run(Routine::Line, 3000, Range::Outside); }
-TEST_F(DifferentialTest, FilledBoxesOutsideThePageLimits) { run(Routine::Box, 3000, Range::Outside); }
-TEST_F(DifferentialTest, OutlinesOutsideThePageLimits) { run(Routine::Outline, 3000, Range::Outside); }
-TEST_F(DifferentialTest, PixelsOutsideThePageLimits) { run(Routine::Pixel, 3000, Range::Outside); }
+// and 1; the calls must still store exactly there and nowhere else, and end.
+TEST_P(DifferentialTest, LinesOutsideThePageLimits) { run_cases(Figure::Line, 3000, Range::Outside); }
+TEST_P(DifferentialTest, FilledBoxesOutsideThePageLimits)
+{
+    run_cases(Figure::Box, 3000, Range::Outside);
+}
+TEST_P(DifferentialTest, OutlinesOutsideThePageLimits)
+{
+    run_cases(Figure::Outline, 3000, Range::Outside);
+}
+TEST_P(DifferentialTest, PixelsOutsideThePageLimits)
+{
+    run_cases(Figure::Pixel, 3000, Range::Outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Random, DifferentialTest,
+                         ::testing::Combine(PC98_IMPLEMENTATIONS, ::testing::Range(0, (int)SHARDS)),
+                         [](const auto& info) {
+                             return std::string(pc98test::impl_name(std::get<0>(info.param))) +
+                                    "_shard_" + std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace

@@ -1,17 +1,13 @@
 // Display control and page clear.
-#include "recorder.h"
-
-#include "graphics/graphics.h"
-#include "platform/platform.h"
+#include "routines.h"
 
 using pc98::Ev;
-using pc98test::MachineTest;
 
 namespace {
 
-class DisplayTest : public MachineTest {};
+class DisplayTest : public pc98test::Routines {};
 
-TEST_F(DisplayTest, PresenceFlagKeepsOnlyBit6)
+TEST_P(DisplayTest, PresenceFlagKeepsOnlyBit6)
 {
     const struct {
         uint8_t work;
@@ -25,7 +21,7 @@ TEST_F(DisplayTest, PresenceFlagKeepsOnlyBit6)
     for (const auto& e : rec.events) EXPECT_EQ(e.kind, Ev::WorkRead);
 }
 
-TEST_F(DisplayTest, GraphicsSwitchWritesPortThenWorkAreaBit)
+TEST_P(DisplayTest, GraphicsSwitchWritesPortThenWorkAreaBit)
 {
     m().work_054c = 0x12;
     graphics_display_on();
@@ -44,7 +40,7 @@ TEST_F(DisplayTest, GraphicsSwitchWritesPortThenWorkAreaBit)
     EXPECT_EQ(rec.lines(), want);
 }
 
-TEST_F(DisplayTest, ModeSwitchStatusIsAxWithAhLessFive)
+TEST_P(DisplayTest, ModeSwitchStatusIsAxWithAhLessFive)
 {
     const struct {
         uint16_t ax;
@@ -64,7 +60,7 @@ TEST_F(DisplayTest, ModeSwitchStatusIsAxWithAhLessFive)
     EXPECT_EQ(calls[1].b, 0x2100);
 }
 
-TEST_F(DisplayTest, ModeSwitchSetsTheDisplayOnlyOnSuccess)
+TEST_P(DisplayTest, ModeSwitchSetsTheDisplayOnlyOnSuccess)
 {
     EXPECT_EQ(set_480_line_mode(), 0);
     EXPECT_EQ(m().display.lines, 480);
@@ -76,16 +72,17 @@ TEST_F(DisplayTest, ModeSwitchSetsTheDisplayOnlyOnSuccess)
 
 // Which offsets a clear must fill, and the bank registers after it.
 struct ClearCase {
+    const char* name;
     uint16_t which;
     bool page0, page1;
     uint16_t bank_a, bank_b;
 };
 
-class ClearPagesTest : public MachineTest, public ::testing::WithParamInterface<ClearCase> {};
+class ClearPagesTest : public pc98test::RoutineCases<ClearCase> {};
 
 TEST_P(ClearPagesTest, FillsFourHundredRowsOfEachPageChosen)
 {
-    const ClearCase c = GetParam();
+    const ClearCase c = param();
     fill_vram(0xEE);
     m().bank[0] = 0x0005;  // the start banks go into the low bytes alone
     m().bank[1] = 0x000C;
@@ -135,15 +132,18 @@ TEST_P(ClearPagesTest, FillsFourHundredRowsOfEachPageChosen)
     EXPECT_EQ(banks, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Which, ClearPagesTest,
-                         ::testing::Values(ClearCase{0, true, false, 6, 7},
-                                           ClearCase{1, false, true, 14, 15},
-                                           ClearCase{2, true, true, 14, 15},
-                                           ClearCase{3, false, false, 0x0005, 0x000C},
-                                           ClearCase{0xFFFF, false, false, 0x0005, 0x000C}),
-                         [](const auto& info) { return "which_" + std::to_string(info.param.which); });
+const ClearCase clear_cases[] = {
+    {"which_0", 0, true, false, 6, 7},
+    {"which_1", 1, false, true, 14, 15},
+    {"which_2", 2, true, true, 14, 15},
+    {"which_3", 3, false, false, 0x0005, 0x000C},
+    {"which_FFFF", 0xFFFF, false, false, 0x0005, 0x000C},
+};
 
-TEST_F(DisplayTest, ClearPagesWithWhichTwoClearsPageZeroFirst)
+INSTANTIATE_TEST_SUITE_P(Which, ClearPagesTest, pc98test::cases_of(clear_cases),
+                         pc98test::ImplCaseName());
+
+TEST_P(DisplayTest, ClearPagesWithWhichTwoClearsPageZeroFirst)
 {
     clear_pages(7, 2);
     auto stores = rec.of(Ev::VramWrite);
@@ -153,16 +153,6 @@ TEST_F(DisplayTest, ClearPagesWithWhichTwoClearsPageZeroFirst)
     EXPECT_EQ(stores.back().linear, 262144u + 256000 - 4);
 }
 
-TEST_F(DisplayTest, ClearPagesKeepsTheCallersDescendingDirection)
-{
-    m().flags = 0x0002 | FLAG_DF | 0x0001;  // DF and CF set
-    clear_pages(0, 0);
-    EXPECT_EQ(m().flags, 0x0002u | FLAG_DF | 0x0001u);
-    // The stores themselves ascended.
-    auto stores = rec.of(Ev::VramWrite);
-    ASSERT_GE(stores.size(), 2u);
-    EXPECT_EQ(stores[0].pos, 0x0000);
-    EXPECT_EQ(stores[1].pos, 0x0004);
-}
+INSTANTIATE_TEST_SUITE_P(Display, DisplayTest, PC98_IMPLEMENTATIONS, pc98test::impl_test_name);
 
 }  // namespace

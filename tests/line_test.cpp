@@ -1,13 +1,12 @@
 // Lines: which pixels, in which order, and the bank steps on the way.
-#include "recorder.h"
+#include "routines.h"
 #include "stores.h"
 
-#include "graphics/graphics.h"
 #include "platform/platform.h"
 
 using pc98::Ev;
-using pc98test::bank_traffic;
-using pc98test::MachineTest;
+using pc98test::ImplCaseName;
+using pc98test::cases_of;
 using pc98test::pixels;
 using pc98test::positions;
 using pc98test::stores;
@@ -20,11 +19,11 @@ struct LineCase {
     const char* drawn;  // pixels in the order stored
 };
 
-class LinePixelsTest : public MachineTest, public ::testing::WithParamInterface<LineCase> {};
+class LinePixelsTest : public pc98test::RoutineCases<LineCase> {};
 
 TEST_P(LinePixelsTest, StoresThePixelsInOrder)
 {
-    const LineCase c = GetParam();
+    const LineCase c = param();
     for (uint16_t page : {uint16_t(0), uint16_t(1)}) {
         rec.events.clear();
         draw_line(c.x1, c.y1, c.x2, c.y2, 0x0155, page);
@@ -36,9 +35,7 @@ TEST_P(LinePixelsTest, StoresThePixelsInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, LinePixelsTest,
-    ::testing::Values(
+const LineCase line_cases[] = {
         LineCase{"single_point", 5, 5, 5, 5, "(5,5)"},
         LineCase{"horizontal_rightward", 2, 10, 6, 10, "(2,10) (3,10) (4,10) (5,10) (6,10)"},
         LineCase{"horizontal_leftward", 6, 10, 2, 10, "(6,10) (5,10) (4,10) (3,10) (2,10)"},
@@ -55,8 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"steep_rightward", 0, 0, 2, 5, "(0,0) (0,1) (0,2) (1,3) (1,4) (2,5)"},
         LineCase{"steep_leftward", 2, 0, 0, 5, "(2,0) (2,1) (2,2) (1,3) (1,4) (0,5)"},
         LineCase{"shallow_bottom_first", 5, 2, 0, 0, "(0,0) (1,0) (2,0) (3,1) (4,1) (5,2)"},
-        LineCase{"steep_bottom_first", 0, 5, 2, 0, "(2,0) (2,1) (2,2) (1,3) (1,4) (0,5)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        LineCase{"steep_bottom_first", 0, 5, 2, 0, "(2,0) (2,1) (2,2) (1,3) (1,4) (0,5)"}};
+
+INSTANTIATE_TEST_SUITE_P(Lines, LinePixelsTest, cases_of(line_cases), ImplCaseName());
 
 // Bank boundaries around VRAM offset 32768, pixel (128, 51). Each store is
 // "write position/bank register A"; drawn on page 1 everything is 8 banks on.
@@ -67,7 +65,7 @@ struct CrossCase {
     uint16_t a_after, b_after;
 };
 
-class LineBanksTest : public MachineTest, public ::testing::WithParamInterface<CrossCase> {};
+class LineBanksTest : public pc98test::RoutineCases<CrossCase> {};
 
 std::vector<std::string> on_page(std::vector<std::string> at, uint16_t page)
 {
@@ -82,7 +80,7 @@ std::vector<std::string> on_page(std::vector<std::string> at, uint16_t page)
 
 TEST_P(LineBanksTest, StepsTheBanksAfterEveryMoveThatLeavesWindowA)
 {
-    const CrossCase c = GetParam();
+    const CrossCase c = param();
     for (uint16_t page : {uint16_t(0), uint16_t(1)}) {
         rec.events.clear();
         draw_line(c.x1, c.y1, c.x2, c.y2, 7, page);
@@ -92,9 +90,7 @@ TEST_P(LineBanksTest, StepsTheBanksAfterEveryMoveThatLeavesWindowA)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, LineBanksTest,
-    ::testing::Values(
+const CrossCase cross_cases[] = {
         CrossCase{"rightward_bank_up", 125, 51, 131, 51,
                   {"7FFD/0000", "7FFE/0000", "7FFF/0000", "0000/0001", "0001/0001", "0002/0001",
                    "0003/0001"},
@@ -118,10 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"7FF8/0000", "7FF9/0000", "7FFA/0000", "7FFB/0000", "7FFC/0000", "7FFD/0000",
                    "7FFE/0000", "7FFF/0000"},
                   1, 2},
-        CrossCase{"single_point_steps_down", 128, 51, 128, 51, {"0000/0001"}, 0, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+        CrossCase{"single_point_steps_down", 128, 51, 128, 51, {"0000/0001"}, 0, 1}};
 
-TEST_F(LineBanksTest, SinglePointAtOriginStepsBelowBankZero)
+INSTANTIATE_TEST_SUITE_P(Lines, LineBanksTest, cases_of(cross_cases), ImplCaseName());
+
+class LineTest : public pc98test::Routines {};
+
+TEST_P(LineTest, SinglePointAtOriginStepsBelowBankZero)
 {
     draw_line(0, 0, 0, 0, 0x12, 0);
     const std::vector<std::string> want = {
@@ -139,9 +138,14 @@ TEST_F(LineBanksTest, SinglePointAtOriginStepsBelowBankZero)
     draw_line(0, 0, 0, 0, 0x12, 1);
     EXPECT_EQ(m().bank[0], 7);
     EXPECT_EQ(m().bank[1], 8);
+    // Page 20h pairs banks 100h and 101h (shown as 0 and 1): the step down
+    // is of the low bytes alone.
+    draw_line(0, 0, 0, 0, 0x12, 0x20);
+    EXPECT_EQ(m().bank[0], 0x01FF);
+    EXPECT_EQ(m().bank[1], 0x0100);
 }
 
-TEST_F(LineBanksTest, ScreenDiagonalCrossesNineBanks)
+TEST_P(LineTest, ScreenDiagonalCrossesNineBanks)
 {
     draw_line(0, 0, 639, 479, 3, 0);
     const auto drawn = stores(rec);
@@ -161,13 +165,6 @@ TEST_F(LineBanksTest, ScreenDiagonalCrossesNineBanks)
     EXPECT_EQ(m().bank[1], 10);
 }
 
-TEST_F(LineBanksTest, KeepsTheCallersFlags)
-{
-    for (uint32_t caller : {0x0002u | FLAG_DF | 0x0001u, 0x0002u | 0x0040u}) {
-        m().flags = caller;
-        draw_line(131, 51, 125, 51, 1, 0);
-        EXPECT_EQ(m().flags, caller);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Lines, LineTest, PC98_IMPLEMENTATIONS, pc98test::impl_test_name);
 
 }  // namespace

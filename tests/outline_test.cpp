@@ -1,13 +1,11 @@
 // Box outlines: edge order, short and thin boxes, bank boundaries, the bank
 // registers at return and the caller's flags.
-#include "recorder.h"
+#include "routines.h"
 #include "stores.h"
 
-#include "graphics/graphics.h"
-#include "platform/platform.h"
-
 using pc98::Ev;
-using pc98test::MachineTest;
+using pc98test::ImplCaseName;
+using pc98test::cases_of;
 using pc98test::operator+;
 using pc98test::pixels;
 using pc98test::positions;
@@ -32,11 +30,11 @@ struct OutlineCase {
     uint16_t a_after, b_after;
 };
 
-class DrawBoxTest : public MachineTest, public ::testing::WithParamInterface<OutlineCase> {};
+class DrawBoxTest : public pc98test::RoutineCases<OutlineCase> {};
 
 TEST_P(DrawBoxTest, StoresTopRightLeftBottom)
 {
-    const OutlineCase c = GetParam();
+    const OutlineCase c = param();
     m().bank[0] = m().bank[1] = 0x3C3C;
     draw_box(c.x1, c.y1, c.x2, c.y2, 0x01E7, 0);
     EXPECT_EQ(stores(rec), c.want);
@@ -54,9 +52,7 @@ std::string wide_100_160()
     return r + "160";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outlines, DrawBoxTest,
-    ::testing::Values(
+const OutlineCase outline_cases[] = {
         OutlineCase{"three_rows", 10, 20, 17, 22,
                     row(20, "10 11 12-15 16 17") + pixels("(17,21) (10,21)") +
                         row(22, "10 11 12-15 16 17"),
@@ -85,12 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
                     row(98, "439 440-443 444-447 448-451 452-455 456-459 460-463 464-467 468 469 470") +
                         column(470, 99, 128) + column(439, 99, 128) +
                         row(129, "439 440-443 444-447 448-451 452-455 456-459 460-463 464-467 468 469 470"),
-                    2, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    2, 3}};
+
+INSTANTIATE_TEST_SUITE_P(Outlines, DrawBoxTest, cases_of(outline_cases), ImplCaseName());
+
+class DrawBoxBanksTest : public pc98test::Routines {};
 
 // The top edge runs into window B; the right edge is reached from its end,
 // the left edge from the saved start and bank registers, B put back first.
-TEST_F(DrawBoxTest, EdgesAcrossTheBankBoundary)
+TEST_P(DrawBoxBanksTest, EdgesAcrossTheBankBoundary)
 {
     draw_box(100, 51, 160, 53, 1, 0);
     const auto at = positions(rec);
@@ -113,7 +112,7 @@ TEST_F(DrawBoxTest, EdgesAcrossTheBankBoundary)
     EXPECT_EQ(pc98test::bank_traffic(rec), banks);
 }
 
-TEST_F(DrawBoxTest, VerticalEdgesStepBanksBetweenRows)
+TEST_P(DrawBoxBanksTest, VerticalEdgesStepBanksBetweenRows)
 {
     draw_box(0, 40, 3, 60, 1, 0);
     const auto at = positions(rec);
@@ -124,13 +123,7 @@ TEST_F(DrawBoxTest, VerticalEdgesStepBanksBetweenRows)
     EXPECT_EQ(at[4 + 19 + 11], "0200/0001");  // (0, 52)
 }
 
-TEST_F(DrawBoxTest, KeepsTheCallersFlagsAndStoresAscending)
-{
-    const uint32_t caller = 0x0002 | FLAG_DF | 0x0040;
-    m().flags = caller;
-    draw_box(0, 0, 11, 1, 1, 0);
-    EXPECT_EQ(m().flags, caller);
-    EXPECT_EQ(stores(rec), row(0, "0-3 4-7 8-11") + row(1, "0-3 4-7 8-11"));
-}
+INSTANTIATE_TEST_SUITE_P(Outlines, DrawBoxBanksTest, PC98_IMPLEMENTATIONS,
+                         pc98test::impl_test_name);
 
 }  // namespace

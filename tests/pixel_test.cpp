@@ -1,9 +1,9 @@
 // Addressing, the bank steps, and single pixels.
 #include "recorder.h"
+#include "routines.h"
 #include "stores.h"
 
 #include "graphics/banks.h"
-#include "graphics/graphics.h"
 
 using pc98::Ev;
 using pc98test::MachineTest;
@@ -11,7 +11,7 @@ using pc98test::bank_traffic;
 
 namespace {
 
-class PixelTest : public MachineTest {};
+class PixelTest : public pc98test::Routines {};
 
 struct Place {
     uint16_t x, y, page;
@@ -27,7 +27,7 @@ const Place places[] = {
     {383, 409, 1, 524287, 15, 0x7FFF},
 };
 
-TEST_F(PixelTest, PutPixelWritesBankRegisterAThenOneByteInWindowA)
+TEST_P(PixelTest, PutPixelWritesBankRegisterAThenOneByteInWindowA)
 {
     for (const auto& p : places) {
         rec.events.clear();
@@ -52,7 +52,7 @@ TEST_F(PixelTest, PutPixelWritesBankRegisterAThenOneByteInWindowA)
     }
 }
 
-TEST_F(PixelTest, GetPixelReadsWhatPutPixelStoredWithHighByteZero)
+TEST_P(PixelTest, GetPixelReadsWhatPutPixelStoredWithHighByteZero)
 {
     fill_vram(0xEE);
     for (const auto& p : places) {
@@ -72,7 +72,7 @@ TEST_F(PixelTest, GetPixelReadsWhatPutPixelStoredWithHighByteZero)
     EXPECT_EQ(get_pixel(1, 0, 0), 0xEE);  // untouched
 }
 
-TEST_F(PixelTest, PageOneStartIsPageZeroRow409Column384)
+TEST_P(PixelTest, PageOneStartIsPageZeroRow409Column384)
 {
     put_pixel(384, 409, 0x21, 0);
     EXPECT_EQ(get_pixel(0, 0, 1), 0x21);
@@ -80,17 +80,11 @@ TEST_F(PixelTest, PageOneStartIsPageZeroRow409Column384)
     EXPECT_EQ(get_pixel(384, 409, 0), 0x42);
 }
 
-TEST_F(PixelTest, PixelRoutinesLeaveTheFlagsAlone)
-{
-    const uint32_t caller = 0x0002 | FLAG_DF | 0x0080 | 0x0001;  // DF, SF, CF
-    m().flags = caller;
-    put_pixel(10, 10, 1, 0);
-    get_pixel(10, 10, 0);
-    EXPECT_EQ(m().flags, caller);
-}
+INSTANTIATE_TEST_SUITE_P(Pixels, PixelTest, PC98_IMPLEMENTATIONS, pc98test::impl_test_name);
 
-// The bank steps, run directly: each is a byte read and write of A's low
-// byte, then of B's, and the position loses bit 15.
+// The bank steps of banks.h, run directly on the host: each is a byte read
+// and write of A's low byte, then of B's, and the position loses bit 15. The
+// DOS build has them inside its loops, seen through the routines' tests.
 struct Step {
     const char* name;
     bool up;
@@ -127,9 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
                            0x3401, 0x0000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class BankHelperTest : public MachineTest {};
+
 // Bank pairing, then four bytes from 7FFEh run on from window A into B: two
 // at the end of bank b, two at the start of bank b + 1.
-TEST_F(PixelTest, PairedBanksLetARunPassTheEndOfWindowA)
+TEST_F(BankHelperTest, PairedBanksLetARunPassTheEndOfWindowA)
 {
     const uint16_t start = pair_banks(510, 204, 0);  // VRAM offset 3 * 32768 + 7FFEh
     ASSERT_EQ(start, 0x7FFE);

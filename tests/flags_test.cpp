@@ -1,0 +1,94 @@
+// The caller's processor flags across every routine. Those that make string
+// stores (page clear, filled box, outline) save the flags, clear the
+// direction and restore them; the line saves and restores them without
+// touching the direction; the others leave the direction alone. Each call is
+// made with the flags set and clear in turn, and must store the same as with
+// them clear: the string stores ascend whatever the caller's direction.
+#include "routines.h"
+
+using pc98test::Routine;
+
+namespace {
+
+struct FlagsCase {
+    const char* name;
+    Routine routine;
+    std::vector<uint16_t> args;
+    uint32_t kept;  // flags that come back as the caller had them
+};
+
+const uint32_t ALL = pc98test::FLAGS_KEPT;
+const uint32_t DF = pc98test::DF;
+
+const FlagsCase flags_cases[] = {
+    {"clear_pages_page_0", Routine::ClearPages, {0x12, 0}, ALL},
+    {"clear_pages_nothing", Routine::ClearPages, {0x12, 3}, ALL},
+    {"fill_box_narrow", Routine::FillBox, {5, 7, 6, 9, 1, 0}, ALL},
+    {"fill_box_wide", Routine::FillBox, {1, 0, 13, 1, 1, 0}, ALL},
+    {"fill_box_across_banks", Routine::FillBox, {160, 52, 100, 51, 1, 1}, ALL},
+    {"draw_box_one_row", Routine::DrawBox, {10, 20, 17, 20, 1, 0}, ALL},
+    {"draw_box_tall", Routine::DrawBox, {0, 40, 3, 60, 1, 0}, ALL},
+    {"draw_box_across_banks", Routine::DrawBox, {100, 51, 160, 53, 1, 0}, ALL},
+    {"draw_line_single_point", Routine::DrawLine, {0, 0, 0, 0, 1, 0}, ALL},
+    {"draw_line_leftward", Routine::DrawLine, {131, 51, 125, 51, 1, 0}, ALL},
+    {"draw_line_rightward", Routine::DrawLine, {125, 51, 131, 51, 1, 0}, ALL},
+    {"draw_line_steep_leftward", Routine::DrawLine, {2, 0, 0, 5, 1, 0}, ALL},
+    {"draw_line_steep_rightward", Routine::DrawLine, {128, 48, 129, 54, 1, 0}, ALL},
+    {"draw_line_bottom_first", Routine::DrawLine, {0, 5, 2, 0, 1, 0}, ALL},
+    {"put_pixel", Routine::PutPixel, {128, 51, 1, 0}, DF},
+    {"get_pixel", Routine::GetPixel, {128, 51, 0}, DF},
+    {"has_extended_graphics", Routine::HasExtendedGraphics, {}, DF},
+    {"graphics_display_on", Routine::GraphicsDisplayOn, {}, DF},
+    {"graphics_display_off", Routine::GraphicsDisplayOff, {}, DF},
+    {"set_480_line_mode", Routine::Set480LineMode, {}, DF},
+    {"set_400_line_mode", Routine::Set400LineMode, {}, DF},
+};
+
+class FlagsTest : public pc98test::RoutineCases<FlagsCase> {
+protected:
+    // The call with `flags` before it, from the same machine state each time.
+    void call_with(uint32_t flags)
+    {
+        const FlagsCase& c = param();
+        m().bank[0] = 0x0003;
+        m().bank[1] = 0x0004;
+        m().work_054c = 0x12;
+        rec.events.clear();
+        caller_flags = flags;
+        const uint16_t* a = c.args.data();
+        switch (c.args.size()) {
+        case 0: call(c.routine, {}); break;
+        case 2: call(c.routine, {a[0], a[1]}); break;
+        case 3: call(c.routine, {a[0], a[1], a[2]}); break;
+        case 4: call(c.routine, {a[0], a[1], a[2], a[3]}); break;
+        default: call(c.routine, {a[0], a[1], a[2], a[3], a[4], a[5]}); break;
+        }
+    }
+};
+
+TEST_P(FlagsTest, CallersFlagsComeBackAndStoresAreTheSame)
+{
+    using namespace pc98test;
+    const FlagsCase& c = param();
+    call_with(RESERVED_ONE);
+    const std::vector<std::string> plain = rec.lines();
+    // Each flag set and clear, the direction both ways with the others.
+    const uint32_t patterns[] = {
+        RESERVED_ONE | ARITHMETIC | DF | IF,
+        RESERVED_ONE | ARITHMETIC | IF,
+        RESERVED_ONE | DF,
+        RESERVED_ONE | CF | ZF | OF | DF,
+        RESERVED_ONE | PF | AF | SF | IF,
+    };
+    for (uint32_t before : patterns) {
+        call_with(before);
+        EXPECT_EQ(last.eflags & c.kept, before & c.kept)
+            << std::hex << "flags before " << before << ", after " << last.eflags;
+        EXPECT_EQ(rec.lines(), plain) << std::hex << "flags before " << before;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, FlagsTest, pc98test::cases_of(flags_cases),
+                         pc98test::ImplCaseName());
+
+}  // namespace

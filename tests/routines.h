@@ -1,0 +1,282 @@
+// The library's routines called through one interface, so that every case runs
+// against every build that has them: the host build driving a fresh machine
+// directly, and the real routines of a linked DOS image executed under the CPU
+// emulator on a machine of the same model. Either way the test's recorder sees
+// every bus event of the call.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "recorder.h"
+
+#include "graphics/graphics.h"
+#include "sim/host_run.h"
+#include "sim/machine.h"
+
+#if defined(GFXCALL_COM_PATH)
+#include "sim/emu/call.h"
+#endif
+
+namespace pc98test {
+
+// The routines of graphics.h, in the order of its declarations.
+enum class Routine : uint8_t {
+    HasExtendedGraphics,
+    GraphicsDisplayOn,
+    GraphicsDisplayOff,
+    Set480LineMode,
+    Set400LineMode,
+    ClearPages,
+    PutPixel,
+    GetPixel,
+    DrawLine,
+    FillBox,
+    DrawBox,
+};
+
+inline const char* routine_name(Routine r)
+{
+    static const char* const names[] = {
+        "has_extended_graphics", "graphics_display_on", "graphics_display_off",
+        "set_480_line_mode",     "set_400_line_mode",   "clear_pages",
+        "put_pixel",             "get_pixel",           "draw_line",
+        "fill_box",              "draw_box"};
+    return names[(int)r];
+}
+
+// The processor flags a caller may keep across a call.
+enum : uint32_t {
+    CF = 0x0001,
+    PF = 0x0004,
+    AF = 0x0010,
+    ZF = 0x0040,
+    SF = 0x0080,
+    IF = 0x0200,
+    DF = 0x0400,
+    OF = 0x0800,
+    ARITHMETIC = CF | PF | AF | ZF | SF | OF,
+    FLAGS_KEPT = ARITHMETIC | DF | IF,
+    RESERVED_ONE = 0x0002,  // reads 1 on every 386
+};
+
+// What a call did, as either build reports it.
+struct Outcome {
+    bool ok = true;       // returned to its caller, nothing refused on the way
+    uint16_t ax = 0;      // the result of the routines that have one
+    uint32_t eflags = 0;  // the processor flags after the return
+    std::string error;    // when !ok, naming the call
+};
+
+class Implementation {
+public:
+    virtual ~Implementation() = default;
+    // Runs `r` on `m` with 16-bit arguments, the processor flags `eflags`
+    // before the call.
+    virtual Outcome call(pc98::Machine& m, Routine r, std::initializer_list<uint16_t> args,
+                         uint32_t eflags) = 0;
+};
+
+// The host build: the routines as compiled for the simulated machine, which
+// keeps the processor flags the host backend models.
+class HostImplementation final : public Implementation {
+public:
+    Outcome call(pc98::Machine& m, Routine r, std::initializer_list<uint16_t> args,
+                 uint32_t eflags) override
+    {
+        uint16_t a[6] = {};
+        int n = 0;
+        for (uint16_t v : args)
+            if (n < 6) a[n++] = v;
+        pc98::HostMachineScope scope(m);
+        m.flags = eflags;
+        Outcome o;
+        switch (r) {
+        case Routine::HasExtendedGraphics: o.ax = ::has_extended_graphics(); break;
+        case Routine::GraphicsDisplayOn: ::graphics_display_on(); break;
+        case Routine::GraphicsDisplayOff: ::graphics_display_off(); break;
+        case Routine::Set480LineMode: o.ax = ::set_480_line_mode(); break;
+        case Routine::Set400LineMode: o.ax = ::set_400_line_mode(); break;
+        case Routine::ClearPages: ::clear_pages(a[0], a[1]); break;
+        case Routine::PutPixel: ::put_pixel(a[0], a[1], a[2], a[3]); break;
+        case Routine::GetPixel: o.ax = ::get_pixel(a[0], a[1], a[2]); break;
+        case Routine::DrawLine: ::draw_line(a[0], a[1], a[2], a[3], a[4], a[5]); break;
+        case Routine::FillBox: ::fill_box(a[0], a[1], a[2], a[3], a[4], a[5]); break;
+        case Routine::DrawBox: ::draw_box(a[0], a[1], a[2], a[3], a[4], a[5]); break;
+        }
+        o.eflags = m.flags;
+        return o;
+    }
+};
+
+#if defined(GFXCALL_COM_PATH)
+// The DOS build: the real routines of a .COM linked from libpc98gfx.a, run
+// under the CPU emulator. The image is loaded once for the whole binary.
+class DosImplementation final : public Implementation {
+public:
+    DosImplementation()
+    {
+        char msg[256] = "";
+        if (!lib_.load(GFXCALL_COM_PATH, GFXCALL_ELF_PATH, msg, sizeof msg)) load_error_ = msg;
+    }
+    Outcome call(pc98::Machine& m, Routine r, std::initializer_list<uint16_t> args,
+                 uint32_t eflags) override
+    {
+        Outcome o;
+        if (!load_error_.empty()) {
+            o.ok = false;
+            o.error = "test image not loaded: " + load_error_;
+            return o;
+        }
+        const pc98::CallResult c = lib_.call(m, routine_name(r), args, eflags);
+        o.ok = c.ok;
+        o.ax = c.ax;
+        o.eflags = c.eflags;
+        if (!c.ok) o.error = c.error;
+        return o;
+    }
+
+private:
+    pc98::DosLibrary lib_;
+    std::string load_error_;
+};
+#endif
+
+enum class Impl : uint8_t { Host, Dos };
+
+inline const char* impl_name(Impl i) { return i == Impl::Host ? "Host" : "Dos"; }
+
+// Every implementation this binary has.
+inline std::vector<Impl> implementations()
+{
+#if defined(GFXCALL_COM_PATH)
+    return {Impl::Host, Impl::Dos};
+#else
+    return {Impl::Host};
+#endif
+}
+
+inline Implementation& implementation(Impl i)
+{
+#if defined(GFXCALL_COM_PATH)
+    if (i == Impl::Dos) {
+        static DosImplementation dos;
+        return dos;
+    }
+#endif
+    static HostImplementation host;
+    (void)i;
+    return host;
+}
+
+// A fresh machine recording every event, and the routines under their own
+// names, run by the implementation the test is given. A call that the DOS
+// side refuses (a fault, a stray write, a run that does not end) fails the
+// test with the interface's report.
+class RoutineTest : public ::testing::Test {
+protected:
+    RoutineTest() : m_(new pc98::Machine) { m_->observe(&rec, false); }
+
+    virtual Impl impl() const = 0;
+    pc98::Machine& m() { return *m_; }
+    // Fills video memory with a pattern that no clear or drawing stores.
+    void fill_vram(uint8_t v)
+    {
+        for (auto& b : m_->vram) b = v;
+    }
+
+    // Any call: its outcome, refused or not.
+    Outcome run(Routine r, std::initializer_list<uint16_t> args)
+    {
+        last = implementation(impl()).call(*m_, r, args, caller_flags);
+        return last;
+    }
+    uint16_t call(Routine r, std::initializer_list<uint16_t> args)
+    {
+        run(r, args);
+        EXPECT_TRUE(last.ok) << impl_name(impl()) << ": " << last.error;
+        return last.ax;
+    }
+
+    uint16_t has_extended_graphics() { return call(Routine::HasExtendedGraphics, {}); }
+    void graphics_display_on() { call(Routine::GraphicsDisplayOn, {}); }
+    void graphics_display_off() { call(Routine::GraphicsDisplayOff, {}); }
+    uint16_t set_480_line_mode() { return call(Routine::Set480LineMode, {}); }
+    uint16_t set_400_line_mode() { return call(Routine::Set400LineMode, {}); }
+    void clear_pages(uint16_t colour, uint16_t which) { call(Routine::ClearPages, {colour, which}); }
+    void put_pixel(uint16_t x, uint16_t y, uint16_t colour, uint16_t page)
+    {
+        call(Routine::PutPixel, {x, y, colour, page});
+    }
+    uint16_t get_pixel(uint16_t x, uint16_t y, uint16_t page)
+    {
+        return call(Routine::GetPixel, {x, y, page});
+    }
+    void draw_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
+                   uint16_t page)
+    {
+        call(Routine::DrawLine, {x1, y1, x2, y2, colour, page});
+    }
+    void fill_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
+                  uint16_t page)
+    {
+        call(Routine::FillBox, {x1, y1, x2, y2, colour, page});
+    }
+    void draw_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
+                  uint16_t page)
+    {
+        call(Routine::DrawBox, {x1, y1, x2, y2, colour, page});
+    }
+
+    Recorder rec;
+    uint32_t caller_flags = RESERVED_ONE;  // before every call
+    Outcome last;                          // of the latest call
+
+private:
+    std::unique_ptr<pc98::Machine> m_;
+};
+
+// Tests run once per implementation: instantiate with PC98_IMPLEMENTATIONS.
+class Routines : public RoutineTest, public ::testing::WithParamInterface<Impl> {
+protected:
+    Impl impl() const override { return GetParam(); }
+};
+
+#define PC98_IMPLEMENTATIONS ::testing::ValuesIn(::pc98test::implementations())
+
+inline std::string impl_test_name(const ::testing::TestParamInfo<Impl>& info)
+{
+    return impl_name(info.param);
+}
+
+// A table of cases, each case run against every implementation: instantiate
+// with cases_of(table), names "Host_<case>" and "Dos_<case>" (the case type
+// has a `name`).
+template <class Case>
+class RoutineCases : public RoutineTest,
+                     public ::testing::WithParamInterface<std::tuple<Impl, Case>> {
+protected:
+    Impl impl() const override { return std::get<0>(this->GetParam()); }
+    const Case& param() const { return std::get<1>(this->GetParam()); }
+};
+
+template <class Container>
+auto cases_of(const Container& table)
+{
+    return ::testing::Combine(PC98_IMPLEMENTATIONS, ::testing::ValuesIn(table));
+}
+
+struct ImplCaseName {
+    template <class Case>
+    std::string operator()(const ::testing::TestParamInfo<std::tuple<Impl, Case>>& info) const
+    {
+        return std::string(impl_name(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+    }
+};
+
+}  // namespace pc98test
