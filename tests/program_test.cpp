@@ -2,7 +2,9 @@
 #include "exits.h"
 #include "recorder.h"
 
-#include <cstring>
+#include <iconv.h>
+
+#include <string>
 
 #include "demo/messages.h"
 
@@ -24,7 +26,9 @@ TEST_P(ProgramFlowTest, EndsWithItsCodeMessageAndDisplayState)
     pc98test::set_fault(m(), c.fault);
 
     EXPECT_EQ(pc98::host_run(m(), &demo_main), c.run) << m().error;
-    if (c.run == Machine::Run::Exited) EXPECT_EQ(m().exit_code, c.exit_code);
+    if (c.run == Machine::Run::Exited) {
+        EXPECT_EQ(m().exit_code, c.exit_code);
+    }
     EXPECT_EQ(std::string((const char*)m().console, m().console_len), std::string(c.console));
     EXPECT_EQ(m().display.text_on, c.text_on);
     EXPECT_EQ(m().display.lines, c.lines);
@@ -93,18 +97,28 @@ TEST_F(ProgramCallsTest, FailedSwitchTurnsTextBackOnBeforeTheMessage)
     EXPECT_EQ(lines.back(), "int 21h ax=4C02 bx=0000 dx=0000 -> ax=4C02");
 }
 
-TEST(Messages, AreTheStoredShiftJisBytes)
+// The messages as written, turned into Shift-JIS here: the program's bytes
+// must be exactly these, no carriage return added.
+std::string shift_jis(const std::string& utf8)
 {
-    EXPECT_EQ(std::strlen(MSG_NO_EXTENDED_GRAPHICS), 46u);
-    EXPECT_EQ(std::strlen(MSG_480_LINE_FAILED), 34u);
-    EXPECT_EQ(std::strlen(MSG_400_LINE_FAILED), 34u);
-    // 拡 is 8A 67 in Shift-JIS; 。 is 81 42; no carriage return anywhere.
-    EXPECT_EQ(std::string(MSG_NO_EXTENDED_GRAPHICS).substr(0, 2), "\x8A\x67");
-    EXPECT_EQ(std::string(MSG_NO_EXTENDED_GRAPHICS).substr(44), "\x81\x42");
-    EXPECT_EQ(std::string(MSG_480_LINE_FAILED).substr(0, 13), "480line mode ");
-    EXPECT_EQ(std::string(MSG_400_LINE_FAILED).substr(0, 13), "400line mode ");
-    EXPECT_EQ(std::string(MSG_400_LINE_FAILED).substr(31), "\x81\x42\n");
-    EXPECT_EQ(std::strchr(MSG_480_LINE_FAILED, '\r'), nullptr);
+    iconv_t cd = iconv_open("SHIFT_JIS", "UTF-8");
+    if (cd == (iconv_t)-1) return "(no converter)";
+    std::string out(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    char* o = &out[0];
+    size_t in_left = utf8.size(), out_left = out.size();
+    const size_t r = iconv(cd, &in, &in_left, &o, &out_left);
+    iconv_close(cd);
+    if (r == (size_t)-1) return "(not convertible)";
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+TEST(Messages, AreTheTextsInShiftJis)
+{
+    EXPECT_EQ(MSG_NO_EXTENDED_GRAPHICS, shift_jis("拡張グラフィック・アーキテクチャがありません。"));
+    EXPECT_EQ(MSG_480_LINE_FAILED, shift_jis("480line mode 設定に失敗しました。\n"));
+    EXPECT_EQ(MSG_400_LINE_FAILED, shift_jis("400line mode 設定に失敗しました。\n"));
 }
 
 }  // namespace
