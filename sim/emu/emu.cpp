@@ -1,7 +1,6 @@
 #include "emu.h"
 
-#include <capstone/capstone.h>
-#include <unicorn/unicorn.h>
+#include "engine.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,133 +17,96 @@ namespace {
 // access stops the run (Unicorn does not keep offsets within 64 KB).
 const uint64_t LOW_PAGE = 0x00000;       // work area 045Ch and 054Ch, through the machine
 const uint64_t PROGRAM = (uint64_t)COM_SEGMENT << 4;
-const uint64_t SEGMENT_SIZE = 0x10000;
+const uint64_t SEGMENT_SIZE = Engine::SEGMENT_SIZE;
 const uint64_t WINDOWS = 0xA8000;        // A800:0000-FFFF, window A then window B
 const uint64_t BANK_PAGE = 0xE0000;      // E000:0004-0007, the bank registers
 const uint64_t PAGE = 0x1000;
-
-struct BlockCount {
-    uint32_t size;
-    uint32_t count;
-};
-
-struct Run {
-    Machine& m;
-    uc_engine* uc = nullptr;
-    csh cs = 0;
-    uint8_t* memory = nullptr;       // the program's segment, PSP included
-    BlockCount* blocks = nullptr;    // by offset in the segment
-    uint64_t instructions = 0;
-    uint64_t max_instructions = 0;
-    ClockCounter& clock;
-
-    Run(Machine& machine, ClockCounter& c) : m(machine), clock(c) {}
-
-    void where(char* out, size_t n)
-    {
-        uint16_t cs_reg = 0, ip = 0;
-        uc_reg_read(uc, UC_X86_REG_CS, &cs_reg);
-        uc_reg_read(uc, UC_X86_REG_IP, &ip);
-        std::snprintf(out, n, "%04X:%04X", cs_reg, ip);
-    }
-    // The machine keeps the first fault; the emulator may run on a little
-    // after a stop requested from a bus callback.
-    void fault(const char* what)
-    {
-        m.fail(what);
-        uc_emu_stop(uc);
-    }
-    void check()
-    {
-        if (m.run != Machine::Run::Going) uc_emu_stop(uc);
-    }
-};
 
 // --- Bus callbacks ---
 
 uint64_t low_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
 {
-    Run& r = *static_cast<Run*>(ctx);
+    Engine& r = *static_cast<Engine*>(ctx);
     if (size != 1) {
         char msg[120];
         std::snprintf(msg, sizeof msg, "work-area read of %u bytes at 0000:%04X", size, (unsigned)off);
         r.fault(msg);
         return 0;
     }
-    const uint8_t v = r.m.work_read((uint16_t)off);
+    const uint8_t v = r.m->work_read((uint16_t)off);
     r.check();
     return v;
 }
 
 void low_write(uc_engine*, uint64_t off, unsigned size, uint64_t v, void* ctx)
 {
-    Run& r = *static_cast<Run*>(ctx);
+    Engine& r = *static_cast<Engine*>(ctx);
     if (size != 1) {
         char msg[120];
         std::snprintf(msg, sizeof msg, "work-area write of %u bytes at 0000:%04X", size, (unsigned)off);
         r.fault(msg);
         return;
     }
-    r.m.work_write((uint16_t)off, (uint8_t)v);
+    r.m->work_write((uint16_t)off, (uint8_t)v);
     r.check();
 }
 
 uint64_t window_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
 {
-    Run& r = *static_cast<Run*>(ctx);
-    r.clock.wait();
-    if (size == 1) return r.m.vram_read8((uint16_t)off);
-    return r.m.vram_read((uint16_t)off, (int)size);
+    Engine& r = *static_cast<Engine*>(ctx);
+    if (r.clock) r.clock->wait();
+    if (size == 1) return r.m->vram_read8((uint16_t)off);
+    return r.m->vram_read((uint16_t)off, (int)size);
 }
 
 void window_write(uc_engine*, uint64_t off, unsigned size, uint64_t v, void* ctx)
 {
-    Run& r = *static_cast<Run*>(ctx);
-    r.clock.wait();
-    r.m.vram_write((uint16_t)off, (int)size, (uint32_t)v);
+    Engine& r = *static_cast<Engine*>(ctx);
+    if (r.clock) r.clock->wait();
+    r.m->vram_write((uint16_t)off, (int)size, (uint32_t)v);
 }
 
 uint64_t bank_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
 {
-    Run& r = *static_cast<Run*>(ctx);
+    Engine& r = *static_cast<Engine*>(ctx);
     if (size > 2) {
         r.fault("32-bit read of the bank registers");
         return 0;
     }
-    r.clock.wait();
-    const uint16_t v = r.m.bank_read((uint16_t)off, (int)size);
+    if (r.clock) r.clock->wait();
+    const uint16_t v = r.m->bank_read((uint16_t)off, (int)size);
     r.check();
     return v;
 }
 
 void bank_write(uc_engine*, uint64_t off, unsigned size, uint64_t v, void* ctx)
 {
-    Run& r = *static_cast<Run*>(ctx);
+    Engine& r = *static_cast<Engine*>(ctx);
     if (size > 2) {
         r.fault("32-bit write of the bank registers");
         return;
     }
-    r.clock.wait();
-    r.m.bank_write((uint16_t)off, (int)size, (uint16_t)v);
+    if (r.clock) r.clock->wait();
+    r.m->bank_write((uint16_t)off, (int)size, (uint16_t)v);
     r.check();
 }
 
 void port_out(uc_engine*, uint32_t port, int size, uint32_t v, void* ctx)
 {
-    Run& r = *static_cast<Run*>(ctx);
+    Engine& r = *static_cast<Engine*>(ctx);
     if (size != 1) {
         char msg[120];
         std::snprintf(msg, sizeof msg, "%d-bit output to port %Xh", size * 8, port);
         r.fault(msg);
         return;
     }
-    r.m.port_out((uint16_t)port, (uint8_t)v);
+    r.m->port_out((uint16_t)port, (uint8_t)v);
     r.check();
 }
 
 uint32_t port_in(uc_engine*, uint32_t port, int, void* ctx)
 {
-    Run& r = *static_cast<Run*>(ctx);
+    Engine& r = *static_cast<Engine*>(ctx);
     char msg[120];
     std::snprintf(msg, sizeof msg, "input from port %Xh", port);
     r.fault(msg);
@@ -165,7 +127,7 @@ const char* exception_name(uint32_t n)
 // anything else, a CPU exception included, ends the run.
 void interrupt(uc_engine* uc, uint32_t intno, void* ctx)
 {
-    Run& r = *static_cast<Run*>(ctx);
+    Engine& r = *static_cast<Engine*>(ctx);
     uint16_t cs_reg = 0, ip = 0;
     uc_reg_read(uc, UC_X86_REG_CS, &cs_reg);
     uc_reg_read(uc, UC_X86_REG_IP, &ip);
@@ -179,7 +141,7 @@ void interrupt(uc_engine* uc, uint32_t intno, void* ctx)
         uc_reg_read(uc, UC_X86_REG_CX, &cx);
         uc_reg_read(uc, UC_X86_REG_DX, &dx);
         Regs regs{ax, bx, cx, dx};
-        const Machine::Run run = r.m.interrupt((uint8_t)intno, regs);
+        const Machine::Run run = r.m->interrupt((uint8_t)intno, regs);
         uc_reg_write(uc, UC_X86_REG_AX, &regs.ax);
         uc_reg_write(uc, UC_X86_REG_BX, &regs.bx);
         uc_reg_write(uc, UC_X86_REG_CX, &regs.cx);
@@ -200,17 +162,17 @@ void interrupt(uc_engine* uc, uint32_t intno, void* ctx)
 
 bool invalid_instruction(uc_engine*, void* ctx)
 {
-    Run& r = *static_cast<Run*>(ctx);
+    Engine& r = *static_cast<Engine*>(ctx);
     char at[16], msg[80];
     r.where(at, sizeof at);
     std::snprintf(msg, sizeof msg, "invalid instruction at %s", at);
-    r.m.fail(msg);
+    r.m->fail(msg);
     return false;
 }
 
 bool unmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* ctx)
 {
-    Run& r = *static_cast<Run*>(ctx);
+    Engine& r = *static_cast<Engine*>(ctx);
     const char* what = type == UC_MEM_WRITE_UNMAPPED  ? "write"
                        : type == UC_MEM_FETCH_UNMAPPED ? "instruction fetch"
                                                        : "read";
@@ -220,14 +182,14 @@ bool unmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t,
                   "%s of %d bytes at linear %05llX, outside the program's segment and the "
                   "machine's devices (near %s)",
                   what, size, (unsigned long long)address, at);
-    r.m.fail(msg);
+    r.m->fail(msg);
     return false;
 }
 
 // Counts the instructions of each block once, and bounds the run.
 void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
 {
-    Run& r = *static_cast<Run*>(ctx);
+    Engine& r = *static_cast<Engine*>(ctx);
     const uint64_t off = address - PROGRAM;
     if (address < PROGRAM || off + size > SEGMENT_SIZE) {
         char msg[120];
@@ -236,7 +198,7 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
         r.fault(msg);
         return;
     }
-    BlockCount& b = r.blocks[off];
+    Engine::BlockCount& b = r.blocks[off];
     if (b.size != size || !b.count) {
         const uint8_t* code = r.memory + off;
         size_t left = size;
@@ -249,9 +211,11 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
         b.count = n ? n : 1;
     }
     r.instructions += b.count;
-    r.clock.segments(r.m.segment_count);
-    if (!r.clock.enter((uint16_t)off, size, r.memory + off)) return r.fault(r.clock.error());
-    r.check();  // a tick may have stopped the run
+    if (r.clock) {
+        r.clock->segments(r.m->segment_count);
+        if (!r.clock->enter((uint16_t)off, size, r.memory + off)) return r.fault(r.clock->error());
+        r.check();  // a tick may have stopped the run
+    }
     if (r.instructions > r.max_instructions) {
         char msg[120];
         std::snprintf(msg, sizeof msg, "the run did not end within %llu instructions",
@@ -273,38 +237,9 @@ void make_psp(uint8_t* seg)
     seg[0x81] = 0x0D;  // and its end
 }
 
-bool setup_failed(EmuResult& res, const char* what, uc_err err)
+// Registers as DOS hands them to a .COM.
+bool set_dos_registers(uc_engine* uc)
 {
-    std::snprintf(res.message, sizeof res.message, "CPU emulator: %s: %s", what, uc_strerror(err));
-    res.status = EmuStatus::Unavailable;
-    return false;
-}
-
-bool prepare(Run& r, EmuResult& res)
-{
-    uc_err err = uc_open(UC_ARCH_X86, UC_MODE_16, &r.uc);
-    if (err != UC_ERR_OK) return setup_failed(res, "open", err);
-    if (cs_open(CS_ARCH_X86, CS_MODE_16, &r.cs) != CS_ERR_OK) {
-        std::snprintf(res.message, sizeof res.message, "disassembler: cannot open");
-        res.status = EmuStatus::Unavailable;
-        return false;
-    }
-    if ((err = uc_mmio_map(r.uc, LOW_PAGE, PAGE, low_read, &r, low_write, &r)) ||
-        (err = uc_mem_map_ptr(r.uc, PROGRAM, SEGMENT_SIZE, UC_PROT_ALL, r.memory)) ||
-        (err = uc_mmio_map(r.uc, WINDOWS, SEGMENT_SIZE, window_read, &r, window_write, &r)) ||
-        (err = uc_mmio_map(r.uc, BANK_PAGE, PAGE, bank_read, &r, bank_write, &r)))
-        return setup_failed(res, "memory map", err);
-
-    uc_hook h;
-    if ((err = uc_hook_add(r.uc, &h, UC_HOOK_INTR, (void*)interrupt, &r, 1, 0)) ||
-        (err = uc_hook_add(r.uc, &h, UC_HOOK_INSN, (void*)port_out, &r, 1, 0, UC_X86_INS_OUT)) ||
-        (err = uc_hook_add(r.uc, &h, UC_HOOK_INSN, (void*)port_in, &r, 1, 0, UC_X86_INS_IN)) ||
-        (err = uc_hook_add(r.uc, &h, UC_HOOK_INSN_INVALID, (void*)invalid_instruction, &r, 1, 0)) ||
-        (err = uc_hook_add(r.uc, &h, UC_HOOK_MEM_UNMAPPED, (void*)unmapped, &r, 1, 0)) ||
-        (err = uc_hook_add(r.uc, &h, UC_HOOK_BLOCK, (void*)block, &r, 1, 0)))
-        return setup_failed(res, "hooks", err);
-
-    // Registers as DOS hands them to a .COM.
     struct {
         int reg;
         uint16_t v;
@@ -316,14 +251,99 @@ bool prepare(Run& r, EmuResult& res)
         {UC_X86_REG_BP, 0x091C},      {UC_X86_REG_SP, 0xFFFE},      {UC_X86_REG_IP, 0x0100},
     };
     for (const auto& g : regs)
-        if ((err = uc_reg_write(r.uc, g.reg, &g.v))) return setup_failed(res, "registers", err);
-    uint32_t eflags = 0x0202;
-    if ((err = uc_reg_write(r.uc, UC_X86_REG_EFLAGS, &eflags)))
-        return setup_failed(res, "registers", err);
-    return true;
+        if (uc_reg_write(uc, g.reg, &g.v)) return false;
+    const uint32_t eflags = 0x0202;
+    return uc_reg_write(uc, UC_X86_REG_EFLAGS, &eflags) == UC_ERR_OK;
+}
+
+bool setup_failed(char* msg, size_t n, const char* what, uc_err err)
+{
+    std::snprintf(msg, n, "CPU emulator: %s: %s", what, uc_strerror(err));
+    return false;
+}
+
+// A store the map does not allow (the image of a library under call).
+bool protected_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void* ctx)
+{
+    Engine& r = *static_cast<Engine*>(ctx);
+    char at[16], msg[160];
+    r.where(at, sizeof at);
+    std::snprintf(msg, sizeof msg, "write of %d bytes at %04X:%04X, outside the stack (near %s)",
+                  size, COM_SEGMENT, (unsigned)(address - PROGRAM), at);
+    r.m->fail(msg);
+    return false;
 }
 
 }  // namespace
+
+Engine::~Engine()
+{
+    if (cs) cs_close(&cs);
+    if (uc) uc_close(uc);
+    delete[] blocks;
+}
+
+bool Engine::open(uint8_t* segment, uint32_t read_only_bytes, char* msg, size_t n)
+{
+    memory = segment;
+    read_only = read_only_bytes;
+    blocks = new BlockCount[SEGMENT_SIZE]();
+    uc_err err = uc_open(UC_ARCH_X86, UC_MODE_16, &uc);
+    if (err != UC_ERR_OK) return setup_failed(msg, n, "open", err);
+    if (cs_open(CS_ARCH_X86, CS_MODE_16, &cs) != CS_ERR_OK) {
+        std::snprintf(msg, n, "disassembler: cannot open");
+        return false;
+    }
+    const uint32_t rw = SEGMENT_SIZE - read_only;
+    if ((err = uc_mmio_map(uc, LOW_PAGE, PAGE, low_read, this, low_write, this)) ||
+        (read_only && (err = uc_mem_map_ptr(uc, PROGRAM, read_only, UC_PROT_READ | UC_PROT_EXEC,
+                                            memory))) ||
+        (rw && (err = uc_mem_map_ptr(uc, PROGRAM + read_only, rw, UC_PROT_ALL,
+                                     memory + read_only))) ||
+        (err = uc_mmio_map(uc, WINDOWS, SEGMENT_SIZE, window_read, this, window_write, this)) ||
+        (err = uc_mmio_map(uc, BANK_PAGE, PAGE, bank_read, this, bank_write, this)))
+        return setup_failed(msg, n, "memory map", err);
+
+    uc_hook h;
+    if ((err = uc_hook_add(uc, &h, UC_HOOK_INTR, (void*)interrupt, this, 1, 0)) ||
+        (err = uc_hook_add(uc, &h, UC_HOOK_INSN, (void*)port_out, this, 1, 0, UC_X86_INS_OUT)) ||
+        (err = uc_hook_add(uc, &h, UC_HOOK_INSN, (void*)port_in, this, 1, 0, UC_X86_INS_IN)) ||
+        (err = uc_hook_add(uc, &h, UC_HOOK_INSN_INVALID, (void*)invalid_instruction, this, 1,
+                           0)) ||
+        (err = uc_hook_add(uc, &h, UC_HOOK_MEM_UNMAPPED, (void*)unmapped, this, 1, 0)) ||
+        (err = uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE_PROT, (void*)protected_write, this, 1, 0)) ||
+        (err = uc_hook_add(uc, &h, UC_HOOK_BLOCK, (void*)block, this, 1, 0)))
+        return setup_failed(msg, n, "hooks", err);
+    return true;
+}
+
+uc_err Engine::run(uint16_t ip, int32_t until)
+{
+    const uint16_t segment = COM_SEGMENT;
+    uc_reg_write(uc, UC_X86_REG_CS, &segment);
+    return uc_emu_start(uc, PROGRAM + ip, until < 0 ? 0 : PROGRAM + (uint32_t)until, 0, 0);
+}
+
+void Engine::where(char* out, size_t n) const
+{
+    uint16_t cs_reg = 0, ip = 0;
+    uc_reg_read(uc, UC_X86_REG_CS, &cs_reg);
+    uc_reg_read(uc, UC_X86_REG_IP, &ip);
+    std::snprintf(out, n, "%04X:%04X", cs_reg, ip);
+}
+
+void Engine::fault(const char* what)
+{
+    // The machine keeps the first fault; the emulator may run on a little
+    // after a stop requested from a bus callback.
+    m->fail(what);
+    uc_emu_stop(uc);
+}
+
+void Engine::check()
+{
+    if (m->run != Machine::Run::Going) uc_emu_stop(uc);
+}
 
 int load_com(const char* path, uint8_t* buf, size_t& size, char* msg, size_t msg_size)
 {
@@ -366,7 +386,6 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
     }
 
     std::unique_ptr<uint8_t[]> memory(new uint8_t[SEGMENT_SIZE]());
-    std::unique_ptr<BlockCount[]> blocks(new BlockCount[SEGMENT_SIZE]());
     make_psp(memory.get());
     std::memcpy(memory.get() + 0x100, image, size);
     // DOS pushes a zero word, so that a near return from the top ends at the
@@ -374,13 +393,16 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
     memory[0xFFFE] = memory[0xFFFF] = 0;
 
     ClockCounter clock(o.clock, o.tick);
-    Run r(m, clock);
-    r.memory = memory.get();
-    r.blocks = blocks.get();
+    Engine r;
+    r.m = &m;
+    r.clock = &clock;
     r.max_instructions = o.max_instructions;
     m.clock = &r.instructions;
-    if (prepare(r, res)) {
-        const uc_err err = uc_emu_start(r.uc, PROGRAM + 0x100, 0, 0, 0);
+    if (!r.open(memory.get(), 0, res.message, sizeof res.message) || !set_dos_registers(r.uc)) {
+        if (!res.message[0]) std::snprintf(res.message, sizeof res.message, "CPU emulator: registers");
+        res.status = EmuStatus::Unavailable;
+    } else {
+        const uc_err err = r.run(0x100);
         if (m.run == Machine::Run::Going) {
             char at[16], msg[160];
             r.where(at, sizeof at);
@@ -399,8 +421,6 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
     res.mhz = clock.mhz();
     for (int i = 0; i < Machine::MAX_SEGMENTS; i++) res.segment_clocks[i] = clock.segment_clock(i);
     m.clock = nullptr;
-    if (r.cs) cs_close(&r.cs);
-    if (r.uc) uc_close(r.uc);
     return res;
 }
 

@@ -1,0 +1,265 @@
+#include "call.h"
+
+#include <elf.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "emu.h"
+#include "engine.h"
+
+namespace pc98 {
+
+namespace {
+
+// The segment under call: the image from 0100h, read-only up to STACK_BASE,
+// so that a store anywhere but the stack faults before it is made; the stack
+// below STACK_TOP; a routine returns to RETURN_IP, where the run stops.
+const uint32_t STACK_BASE = 0xF000;
+const uint32_t STACK_TOP = 0xFFF0;
+const uint16_t RETURN_IP = 0x0040;
+const uint16_t UNSET_SEGMENT = 0xF000;  // FS and GS: nothing is mapped there
+
+// What the routine must keep, and the values it is handed in them.
+const struct {
+    int reg;
+    const char* name;
+    uint32_t value;
+} KEPT[] = {
+    {UC_X86_REG_EBX, "EBX", 0x5EB0B0B5}, {UC_X86_REG_ESI, "ESI", 0x51515151},
+    {UC_X86_REG_EDI, "EDI", 0xD1D1D1D1}, {UC_X86_REG_EBP, "EBP", 0x0B0B0B0B},
+    {UC_X86_REG_DS, "DS", COM_SEGMENT},   {UC_X86_REG_ES, "ES", COM_SEGMENT},
+    {UC_X86_REG_SS, "SS", COM_SEGMENT},
+};
+
+std::vector<uint8_t> read_file(const char* path, bool& ok)
+{
+    std::ifstream f(path, std::ios::binary);
+    ok = (bool)f;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// "_Z8fill_boxtttttt" -> "fill_box": a function at namespace scope by its
+// plain name; anything else by its symbol.
+std::string plain_name(const char* sym)
+{
+    if (sym[0] != '_' || sym[1] != 'Z' || sym[2] < '1' || sym[2] > '9') return sym;
+    char* end;
+    const unsigned long len = std::strtoul(sym + 2, &end, 10);
+    if (std::strlen(end) < len) return sym;
+    return std::string(end, len);
+}
+
+}  // namespace
+
+struct DosLibrary::Impl {
+    std::unique_ptr<uint8_t[]> memory{new uint8_t[Engine::SEGMENT_SIZE]()};
+    Engine engine;
+    bool loaded = false;
+    std::map<std::string, int32_t> routines;  // offset, or -1 when two symbols share the name
+
+    bool read_symbols(const char* path, uint32_t& image_end, char* msg, size_t n);
+    int32_t find(const char* routine) const
+    {
+        const auto i = routines.find(routine);
+        return i == routines.end() ? -2 : i->second;
+    }
+};
+
+bool DosLibrary::Impl::read_symbols(const char* path, uint32_t& image_end, char* msg, size_t n)
+{
+    bool ok;
+    const std::vector<uint8_t> elf = read_file(path, ok);
+    if (!ok) {
+        std::snprintf(msg, n, "cannot open %s: %s", path, std::strerror(errno));
+        return false;
+    }
+    Elf32_Ehdr eh;
+    if (elf.size() < sizeof eh || std::memcmp(elf.data(), ELFMAG, SELFMAG) ||
+        elf[EI_CLASS] != ELFCLASS32 || elf[EI_DATA] != ELFDATA2LSB) {
+        std::snprintf(msg, n, "%s: not a 32-bit little-endian ELF file", path);
+        return false;
+    }
+    std::memcpy(&eh, elf.data(), sizeof eh);
+    const auto section = [&](uint32_t i, Elf32_Shdr& sh) {
+        const uint64_t at = (uint64_t)eh.e_shoff + (uint64_t)i * eh.e_shentsize;
+        if (eh.e_shentsize < sizeof sh || at + sizeof sh > elf.size()) return false;
+        std::memcpy(&sh, elf.data() + at, sizeof sh);
+        return (uint64_t)sh.sh_offset + sh.sh_size <= elf.size() || sh.sh_type == SHT_NOBITS;
+    };
+    Elf32_Shdr symtab{}, strtab{};
+    bool found = false;
+    for (uint32_t i = 0; i < eh.e_shnum && !found; i++)
+        found = section(i, symtab) && symtab.sh_type == SHT_SYMTAB;
+    if (!found || !section(symtab.sh_link, strtab) || strtab.sh_type != SHT_STRTAB) {
+        std::snprintf(msg, n, "%s: no symbol table", path);
+        return false;
+    }
+    const char* names = (const char*)elf.data() + strtab.sh_offset;
+    for (uint32_t at = 0; at + sizeof(Elf32_Sym) <= symtab.sh_size; at += sizeof(Elf32_Sym)) {
+        Elf32_Sym s;
+        std::memcpy(&s, elf.data() + symtab.sh_offset + at, sizeof s);
+        if (s.st_name >= strtab.sh_size || !std::memchr(names + s.st_name, 0,
+                                                         strtab.sh_size - s.st_name))
+            continue;
+        const char* name = names + s.st_name;
+        if (!std::strcmp(name, "__bss_end")) image_end = s.st_value;
+        const int type = ELF32_ST_TYPE(s.st_info);
+        if (type != STT_FUNC || s.st_shndx == SHN_UNDEF || s.st_value >= STACK_BASE) continue;
+        const std::string plain = plain_name(name);
+        const auto i = routines.find(plain);
+        if (i == routines.end())
+            routines[plain] = (int32_t)s.st_value;
+        else if (i->second != (int32_t)s.st_value)
+            i->second = -1;
+    }
+    return true;
+}
+
+DosLibrary::DosLibrary() : impl_(new Impl) {}
+DosLibrary::~DosLibrary() = default;
+
+bool DosLibrary::load(const char* com_path, const char* elf_path, char* msg, size_t msg_size)
+{
+    Impl& d = *impl_;
+    if (d.loaded) {
+        std::snprintf(msg, msg_size, "a library is loaded already");
+        return false;
+    }
+    static uint8_t image[COM_MAX_SIZE + 1];
+    size_t size;
+    if (load_com(com_path, image, size, msg, msg_size)) return false;
+    uint32_t image_end = 0x100 + (uint32_t)size;
+    if (!d.read_symbols(elf_path, image_end, msg, msg_size)) return false;
+    if (image_end > STACK_BASE || 0x100 + size > STACK_BASE) {
+        std::snprintf(msg, msg_size, "%s: the image reaches past %04Xh, where the call's stack is",
+                      com_path, STACK_BASE);
+        return false;
+    }
+    std::memcpy(d.memory.get() + 0x100, image, size);
+    d.memory[RETURN_IP] = 0xF4;  // hlt: never run, the call stops before it
+    if (!d.engine.open(d.memory.get(), STACK_BASE, msg, msg_size)) return false;
+    d.loaded = true;
+    return true;
+}
+
+bool DosLibrary::has(const char* routine) const { return impl_->find(routine) >= 0; }
+
+CallResult DosLibrary::call(Machine& m, const char* routine, std::initializer_list<uint16_t> args,
+                            uint32_t eflags, uint64_t max_instructions)
+{
+    Impl& d = *impl_;
+    Engine& e = d.engine;
+    CallResult res{};
+    char what[200] = "";
+    const auto failed = [&](const char* text) {
+        char list[80] = "";
+        size_t len = 0;
+        for (uint16_t a : args) {
+            if (len + 8 >= sizeof list) break;
+            len += (size_t)std::snprintf(list + len, sizeof list - len, len ? ", %u" : "%u", a);
+        }
+        std::snprintf(res.error, sizeof res.error, "%s(%s): %s", routine, list, text);
+        res.ok = false;
+        return res;
+    };
+
+    const int32_t entry = d.loaded ? d.find(routine) : -3;
+    if (entry == -3) return failed("no library is loaded");
+    if (entry == -2) return failed("no such routine in the image");
+    if (entry == -1) return failed("more than one routine of that name in the image");
+    if (m.run != Machine::Run::Going) {
+        std::snprintf(what, sizeof what, "the machine has stopped already: %s",
+                      m.error[0] ? m.error : "the program ended");
+        return failed(what);
+    }
+
+    // The stack: the return address, then the arguments past the third.
+    const uint32_t slots = args.size() > 3 ? (uint32_t)args.size() - 3 : 0;
+    if (slots > 64) return failed("too many arguments");
+    const uint32_t esp = STACK_TOP - 4 * slots - 4;
+    uint32_t regs[3] = {0, 0, 0};
+    uint32_t i = 0;
+    for (uint16_t a : args) {
+        if (i < 3)
+            regs[i] = a;
+        else {
+            const uint32_t slot = a;
+            std::memcpy(d.memory.get() + esp + 4 * (i - 2), &slot, 4);
+        }
+        i++;
+    }
+    const uint32_t ret = RETURN_IP;
+    std::memcpy(d.memory.get() + esp, &ret, 4);
+
+    uc_engine* uc = e.uc;
+    const uint32_t flags_in = eflags | 0x0002;
+    const uint16_t unset = UNSET_SEGMENT;
+    uc_reg_write(uc, UC_X86_REG_EAX, &regs[0]);
+    uc_reg_write(uc, UC_X86_REG_EDX, &regs[1]);
+    uc_reg_write(uc, UC_X86_REG_ECX, &regs[2]);
+    for (const auto& k : KEPT) uc_reg_write(uc, k.reg, &k.value);
+    uc_reg_write(uc, UC_X86_REG_ESP, &esp);
+    uc_reg_write(uc, UC_X86_REG_FS, &unset);
+    uc_reg_write(uc, UC_X86_REG_GS, &unset);
+    uc_reg_write(uc, UC_X86_REG_EFLAGS, &flags_in);
+
+    e.m = &m;
+    e.instructions = 0;
+    e.max_instructions = max_instructions;
+    const uint64_t* clock = m.clock;
+    m.clock = &e.instructions;
+    const uc_err err = e.run((uint16_t)entry, RETURN_IP);
+    m.clock = clock;
+    res.instructions = e.instructions;
+
+    uint32_t eax = 0, esp_out = 0;
+    uint16_t cs_out = 0, ip_out = 0;
+    uc_reg_read(uc, UC_X86_REG_EAX, &eax);
+    uc_reg_read(uc, UC_X86_REG_EFLAGS, &res.eflags);
+    uc_reg_read(uc, UC_X86_REG_ESP, &esp_out);
+    uc_reg_read(uc, UC_X86_REG_CS, &cs_out);
+    uc_reg_read(uc, UC_X86_REG_IP, &ip_out);
+    res.ax = (uint16_t)eax;
+
+    if (m.run == Machine::Run::Going) {
+        char at[16];
+        e.where(at, sizeof at);
+        if (err != UC_ERR_OK) {
+            std::snprintf(what, sizeof what, "CPU emulator stopped at %s: %s", at,
+                          uc_strerror(err));
+        } else if (cs_out != COM_SEGMENT || ip_out != RETURN_IP) {
+            std::snprintf(what, sizeof what, "stopped at %s without returning", at);
+        } else if (esp_out != STACK_TOP) {
+            std::snprintf(what, sizeof what,
+                          "returned with ESP = %08X where popping its %u stack argument%s "
+                          "leaves %08X",
+                          esp_out, slots, slots == 1 ? "" : "s", STACK_TOP);
+        } else {
+            for (const auto& k : KEPT) {
+                uint32_t v = 0;
+                uc_reg_read(uc, k.reg, &v);
+                if (k.reg == UC_X86_REG_DS || k.reg == UC_X86_REG_ES || k.reg == UC_X86_REG_SS)
+                    v &= 0xFFFF;
+                if (v != k.value) {
+                    std::snprintf(what, sizeof what, "returned with %s = %0*X, not %0*X", k.name,
+                                  k.value > 0xFFFF ? 8 : 4, v, k.value > 0xFFFF ? 8 : 4, k.value);
+                    break;
+                }
+            }
+        }
+        if (what[0]) m.fail(what);
+    }
+    if (m.run != Machine::Run::Going) return failed(m.error);
+    res.ok = true;
+    return res;
+}
+
+}  // namespace pc98

@@ -1,0 +1,58 @@
+// Routines that break the calling convention, each in its own way, for the
+// tests of the call interface itself. Same convention as the library's:
+// EAX, EDX, ECX, then 32-bit stack slots popped by the routine.
+	.code16
+	.text
+
+// probe_sum(a, b, c, d, e): a + b + c + d + e in AX, both stack slots popped.
+	.globl	probe_sum
+	.type	probe_sum, @function
+probe_sum:
+	addl	%edx, %eax
+	addl	%ecx, %eax
+	addl	4(%esp), %eax
+	addl	8(%esp), %eax
+	retl	$8
+
+// probe_flags(): AX = the flags at entry, which it keeps.
+	.globl	probe_flags
+	.type	probe_flags, @function
+probe_flags:
+	pushfw
+	popw	%ax
+	retl
+
+// probe_spin(): never returns.
+	.globl	probe_spin
+	.type	probe_spin, @function
+probe_spin:
+	jmp	probe_spin
+
+// probe_poke(): stores a byte into its own code.
+	.globl	probe_poke
+	.type	probe_poke, @function
+probe_poke:
+	movb	$0x90, probe_poke
+	retl
+
+// probe_skew(a, b, c, d): returns without popping its stack slot.
+	.globl	probe_skew
+	.type	probe_skew, @function
+probe_skew:
+	retl
+
+// probe_clobber(): changes EBX, which the caller keeps.
+	.globl	probe_clobber
+	.type	probe_clobber, @function
+probe_clobber:
+	incl	%ebx
+	retl
+
+// probe_fs(): reads through FS without loading it first.
+	.globl	probe_fs
+	.type	probe_fs, @function
+probe_fs:
+	movb	%fs:0, %al
+	retl
+
+	.section .note.GNU-stack, "", @progbits
