@@ -45,16 +45,16 @@ int main(int argc, char** argv)
     double best[SEGMENTS + 1];
     for (double& b : best) b = 1e30;
     for (int r = 0; r < runs; r++) {
-        std::unique_ptr<pc98::Machine> m(new pc98::Machine);
-        m->push_key(0x0D);
         Timing t;
-        m->on_mark = on_mark;
-        m->on_mark_ctx = &t;
+        pc98::MachineConfig config;
+        config.add_key(0x0D);
+        config.on_mark = {on_mark, &t};
+        std::unique_ptr<pc98::Machine> m(new pc98::Machine(config));
         const Clock::time_point start = Clock::now();
         t.last = start;
         pc98::host_run(*m, &demo_main);
         const Clock::time_point end = Clock::now();
-        if (m->run != pc98::Machine::Run::Exited || m->exit_code != 0) {
+        if (m->run() != pc98::Machine::Run::Exited || m->exit_code() != 0) {
             std::fprintf(stderr, "the demonstration did not end with exit code 0\n");
             return 1;
         }

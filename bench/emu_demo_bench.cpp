@@ -15,6 +15,7 @@
 #include "sim/emu/emu.h"
 #include "sim/host_run.h"
 #include "sim/machine.h"
+#include "sim/observer.h"
 
 extern int demo_main();
 
@@ -36,7 +37,7 @@ const double REFERENCE_ALL = 84.5;
 
 struct Times {
     Clock::time_point last;
-    double seconds[pc98::Machine::MAX_SEGMENTS] = {};
+    double seconds[pc98::MAX_SEGMENTS] = {};
 };
 
 void segment_end(void* ctx, int i)
@@ -59,51 +60,55 @@ int main(int argc, char** argv)
     static uint8_t image[pc98::COM_MAX_SIZE + 1];
     size_t size;
     char msg[512];
-    if (int r = pc98::load_com(argv[1], image, size, msg, sizeof msg)) {
+    if (pc98::load_com(argv[1], image, size, msg, sizeof msg) != pc98::ComLoad::Loaded) {
         std::fprintf(stderr, "%s: %s\n", argv[0], msg);
-        return r;
+        return 66;
     }
+    pc98::MachineConfig config;
+    config.add_key(0x0D);
 
     // The host build's segments.
-    std::unique_ptr<pc98::Machine> host(new pc98::Machine);
-    host->push_key(0x0D);
-    host->observe(nullptr, true);
+    std::unique_ptr<pc98::Machine> host(new pc98::Machine(config));
+    pc98::ObserverConfig host_oc;
+    host_oc.digest = true;
+    pc98::Observer host_seg(host_oc);
+    host->attach(&host_seg);
     pc98::host_run(*host, &demo_main);
-    host->end_segment();
-    if (host->segment_count != SEGMENT_COUNT) {
+    host_seg.end_segment();
+    if (host_seg.segment_count() != SEGMENT_COUNT) {
         std::fprintf(stderr, "%s: the host run has %d segments, not %d\n", argv[0],
-                     host->segment_count, SEGMENT_COUNT);
+                     host_seg.segment_count(), SEGMENT_COUNT);
         return 1;
     }
 
     // One emulator run cut into the same segments (digest on), then plain
     // runs for the wall time of the whole.
-    std::unique_ptr<pc98::Machine> m(new pc98::Machine);
-    m->push_key(0x0D);
-    m->observe(nullptr, true);
-    for (int i = 0; i + 1 < SEGMENT_COUNT; i++) m->split_at[i] = host->segment_end[i];
-    m->split_count = SEGMENT_COUNT - 1;
+    std::unique_ptr<pc98::Machine> m(new pc98::Machine(config));
     Times times;
-    m->on_segment_end = segment_end;
-    m->on_segment_end_ctx = &times;
+    pc98::ObserverConfig oc;
+    oc.digest = true;
+    for (int i = 0; i + 1 < SEGMENT_COUNT; i++) oc.split_at[i] = host_seg.segment(i).end;
+    oc.split_count = SEGMENT_COUNT - 1;
+    oc.on_segment_end = {segment_end, &times};
+    pc98::Observer seg(oc);
+    m->attach(&seg);
     times.last = Clock::now();
     const pc98::EmuResult cut = pc98::run_com(*m, image, size, pc98::EmuOptions{});
-    m->end_segment();
-    if (cut.status != pc98::EmuStatus::Ran || m->run != pc98::Machine::Run::Exited ||
-        m->exit_code != 0 || m->segment_count != SEGMENT_COUNT) {
+    seg.end_segment();
+    if (cut.status != pc98::EmuStatus::Ran || m->run() != pc98::Machine::Run::Exited ||
+        m->exit_code() != 0 || seg.segment_count() != SEGMENT_COUNT) {
         std::fprintf(stderr, "%s: the run did not end with exit code 0: %s%s\n", argv[0],
-                     cut.message, m->error);
+                     cut.message, m->error());
         return 1;
     }
 
     double best = 1e30;
     for (int i = 0; i < runs; i++) {
-        std::unique_ptr<pc98::Machine> plain(new pc98::Machine);
-        plain->push_key(0x0D);
+        std::unique_ptr<pc98::Machine> plain(new pc98::Machine(config));
         const auto start = Clock::now();
         const pc98::EmuResult r = pc98::run_com(*plain, image, size, pc98::EmuOptions{});
         const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        if (r.status != pc98::EmuStatus::Ran || plain->run != pc98::Machine::Run::Exited) return 1;
+        if (r.status != pc98::EmuStatus::Ran || plain->run() != pc98::Machine::Run::Exited) return 1;
         if (s < best) best = s;
     }
 
@@ -112,11 +117,11 @@ int main(int argc, char** argv)
                 "wall (ms)*", "trace");
     uint64_t previous = 0;
     for (int i = 0; i < SEGMENT_COUNT; i++) {
-        const uint64_t at = i + 1 < SEGMENT_COUNT ? m->segment_clock[i] : cut.instructions;
+        const uint64_t at = i + 1 < SEGMENT_COUNT ? seg.segment(i).clock : cut.instructions;
         const uint64_t n = at - previous;
         previous = at;
-        const bool same = m->segment_digest[i] == host->segment_digest[i] &&
-                          m->segment_end[i] == host->segment_end[i];
+        const bool same = seg.segment(i).digest == host_seg.segment(i).digest &&
+                          seg.segment(i).end == host_seg.segment(i).end;
         if (SEGMENTS[i].reference > 0)
             std::printf("%-18s %14" PRIu64 " %9.2fM %6.2fx %12.1f %8s\n", SEGMENTS[i].name, n,
                         SEGMENTS[i].reference, n / (SEGMENTS[i].reference * 1e6),

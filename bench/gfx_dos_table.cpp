@@ -22,14 +22,14 @@ bool count(const char* path, uint64_t& n)
     static uint8_t image[pc98::COM_MAX_SIZE + 1];
     size_t size;
     char msg[512];
-    if (pc98::load_com(path, image, size, msg, sizeof msg)) {
+    if (pc98::load_com(path, image, size, msg, sizeof msg) != pc98::ComLoad::Loaded) {
         std::fprintf(stderr, "%s\n", msg);
         return false;
     }
     std::unique_ptr<pc98::Machine> m(new pc98::Machine);
     const pc98::EmuResult r = pc98::run_com(*m, image, size, pc98::EmuOptions{});
-    if (r.status != pc98::EmuStatus::Ran || m->run != pc98::Machine::Run::Exited) {
-        std::fprintf(stderr, "%s: %s%s\n", path, r.message, m->error);
+    if (r.status != pc98::EmuStatus::Ran || m->run() != pc98::Machine::Run::Exited) {
+        std::fprintf(stderr, "%s: %s%s\n", path, r.message, m->error());
         return false;
     }
     n = r.instructions;

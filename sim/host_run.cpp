@@ -33,7 +33,7 @@ Machine::Run host_run(Machine& m, int (*entry)())
     }
     stop_point = previous_stop;
     host_machine = previous;
-    return m.run;
+    return m.run();
 }
 
 HostMachineScope::HostMachineScope(Machine& m) : previous_(host_machine) { host_machine = &m; }

@@ -8,7 +8,7 @@
 namespace pc98 {
 
 // Makes `m` the machine of the host backend for the duration of the call.
-// Returns how the run stood at its end; m.exit_code holds the code.
+// Returns how the run stood at its end; m.exit_code() holds the code.
 Machine::Run host_run(Machine& m, int (*entry)());
 
 // Runs a piece of library code on `m` (tests): the backend's machine is `m`

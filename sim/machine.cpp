@@ -1,125 +1,87 @@
 #include "machine.h"
 
-#include <cstdio>
+#include "observer.h"
 
 namespace pc98 {
 
 namespace {
 
-void copy_text(char* dst, uint32_t size, const char* src)
+// Appends src to the text in dst (of size bytes), cut to fit.
+void append(char* dst, uint32_t size, const char* src)
 {
     uint32_t i = 0;
-    for (; src[i] && i + 1 < size; i++) dst[i] = src[i];
+    while (dst[i]) i++;
+    for (; *src && i + 1 < size; i++) dst[i] = *src++;
     dst[i] = 0;
 }
 
-// FNV-1a over the event's fields, a byte at a time would be slow; one
-// multiply per 64-bit word keeps long runs cheap.
-inline uint64_t mix(uint64_t h, uint64_t w)
+void append_hex8(char* dst, uint32_t size, uint8_t v)
 {
-    h ^= w;
-    h *= 0x100000001B3ull;
-    h ^= h >> 29;
-    return h;
+    const char digits[] = "0123456789ABCDEF";
+    const char s[] = {digits[v >> 4], digits[v & 15], 0};
+    append(dst, size, s);
 }
-
-const uint64_t DIGEST_SEED = 0xCBF29CE484222325ull;
 
 }  // namespace
 
-Machine::Machine()
+Machine::Machine(const MachineConfig& config) : config_(config)
 {
     for (uint32_t i = 0; i < VRAM_SIZE; i++) vram[i] = 0;
     bank[0] = 0;
     bank[1] = 1;
-    work_045c = 0x40;
-    work_054c = 0x00;
+    work_045c = config.no_extended_graphics ? (uint8_t)(config.work_045c & ~0x40) : config.work_045c;
+    work_054c = config.work_054c;
     flags = 0x0002;  // bit 1 always reads 1 on the 386
     display = Display{true, 400, false};
-    fail_480 = fail_400 = false;
-    fail_480_ax = fail_400_ax = 0;
-    key_count = key_next = 0;
-    console_len = 0;
-    run = Run::Going;
-    exit_code = 0;
-    error[0] = 0;
-    misaligned_32 = 0;
-    on_key_wait = nullptr;
-    on_key_wait_ctx = nullptr;
-    on_mark = nullptr;
-    on_mark_ctx = nullptr;
-    clock = nullptr;
-    on_segment_end = nullptr;
-    on_segment_end_ctx = nullptr;
-    sink = nullptr;
-    digesting = false;
-    digest = DIGEST_SEED;
-    events = 0;
-    split_count = 0;
-    segment_count = 0;
-    segment_running = DIGEST_SEED;
-    observing_ = false;
+    observer_ = nullptr;
+    run_ = Run::Going;
+    exit_code_ = 0;
+    key_next_ = 0;
+    misaligned_32_ = 0;
+    console_len_ = 0;
+    error_[0] = 0;
 }
 
-void Machine::push_key(uint16_t k)
+void Machine::snapshot(Snapshot& s) const
 {
-    if (key_count < sizeof keys / sizeof keys[0]) keys[key_count++] = k;
+    for (uint32_t i = 0; i < VRAM_SIZE; i++) s.vram[i] = vram[i];
+    s.bank[0] = bank[0];
+    s.bank[1] = bank[1];
+    s.work_045c = work_045c;
+    s.work_054c = work_054c;
+    s.display = display;
+    s.run = run_;
+    s.exit_code = exit_code_;
+    s.keys_read = key_next_;
+    s.misaligned_32 = misaligned_32_;
+    s.console_written = console_len_;
+    for (uint32_t i = 0; i < CONSOLE_KEPT; i++) s.console[i] = i < console_kept() ? console_[i] : 0;
+    for (uint32_t i = 0; i < sizeof s.error; i++) s.error[i] = error_[i];
 }
 
-void Machine::observe(TraceSink* s, bool digest_on)
+void Machine::detach()
 {
-    sink = s;
-    digesting = digest_on;
-    observing_ = s != nullptr || digest_on;
+    observer_ = nullptr;
+    config_.on_key_wait = KeyWaitCallback{};
+    config_.on_mark = MarkCallback{};
+    config_.on_console = ConsoleCallback{};
 }
 
 void Machine::fail(const char* what)
 {
-    if (run == Run::Failed) return;
-    run = Run::Failed;
-    copy_text(error, sizeof error, what);
-}
-
-void Machine::end_segment()
-{
-    if (segment_count < MAX_SEGMENTS) {
-        segment_end[segment_count] = events;
-        segment_digest[segment_count] = segment_running;
-        segment_clock[segment_count] = clock ? *clock : 0;
-        segment_count++;
-        if (on_segment_end) on_segment_end(on_segment_end_ctx, segment_count - 1);
-    }
-    segment_running = DIGEST_SEED;
+    if (run_ == Run::Failed) return;
+    run_ = Run::Failed;
+    error_[0] = 0;
+    append(error_, sizeof error_, what);
 }
 
 void Machine::mark(uint16_t id)
 {
-    if (on_mark) on_mark(on_mark_ctx, id);
-    if (!observing_) return;
-    if (digesting) end_segment();
-    if (sink) {
-        Event e{};
-        e.kind = Ev::Mark;
-        e.pos = id;
-        sink->event(e);
-    }
+    if (config_.on_mark.fn) config_.on_mark.fn(config_.on_mark.ctx, id);
+    if (observer_) observer_->mark(id);
 }
 
-void Machine::note(const Event& e)
-{
-    if (digesting) {
-        uint64_t w0 = (uint64_t)e.kind | (uint64_t)e.width << 8 | (uint64_t)e.pos << 16 |
-                      (uint64_t)e.bank_a << 32 | (uint64_t)e.bank_b << 48;
-        uint64_t w1 = (uint64_t)e.linear | (uint64_t)e.value << 32;
-        uint64_t w2 = (uint64_t)e.a | (uint64_t)e.b << 16 | (uint64_t)e.d << 32;
-        digest = mix(mix(mix(digest, w0), w1), w2);
-        segment_running = mix(mix(mix(segment_running, w0), w1), w2);
-        events++;
-        if (split_count && segment_count < split_count && events == split_at[segment_count])
-            end_segment();
-    }
-    if (sink) sink->event(e);
-}
+void Machine::note(const Event& e) { observer_->event(e); }
 
 void Machine::note_access(Ev kind, int width, uint16_t pos, uint32_t value)
 {
@@ -149,7 +111,7 @@ uint32_t Machine::vram_read(uint16_t pos, int width)
     uint32_t v = 0;
     for (int i = 0; i < width; i++)
         v |= (uint32_t)vram[linear((uint16_t)(pos + i))] << (8 * i);
-    if (observing_) note_vram(Ev::VramRead, pos, width, v);
+    if (observer_) note_vram(Ev::VramRead, pos, width, v);
     return v;
 }
 
@@ -161,7 +123,7 @@ uint16_t Machine::bank_read(uint16_t off, int width)
     }
     uint16_t reg = bank[(off - 4) >> 1];
     uint16_t v = width == 2 ? reg : (off & 1) ? (uint16_t)(reg >> 8) : (uint16_t)(reg & 0xFF);
-    if (observing_) note_access(Ev::BankRead, width, off, v);
+    if (observer_) note_access(Ev::BankRead, width, off, v);
     return v;
 }
 
@@ -178,7 +140,7 @@ void Machine::bank_write(uint16_t off, int width, uint16_t v)
         reg = (uint16_t)((reg & 0x00FF) | (v & 0xFF) << 8);
     else
         reg = (uint16_t)((reg & 0xFF00) | (v & 0xFF));
-    if (observing_) note_access(Ev::BankWrite, width, off, width == 2 ? v : v & 0xFFu);
+    if (observer_) note_access(Ev::BankWrite, width, off, width == 2 ? v : v & 0xFFu);
 }
 
 uint8_t Machine::work_read(uint16_t off)
@@ -190,7 +152,7 @@ uint8_t Machine::work_read(uint16_t off)
         v = work_054c;
     else
         fail("work-area read outside 0000:045C and 0000:054C");
-    if (observing_) note_access(Ev::WorkRead, 1, off, v);
+    if (observer_) note_access(Ev::WorkRead, 1, off, v);
     return v;
 }
 
@@ -200,7 +162,7 @@ void Machine::work_write(uint16_t off, uint8_t v)
         work_054c = v;
     else
         fail("work-area write outside 0000:054C");
-    if (observing_) note_access(Ev::WorkWrite, 1, off, v);
+    if (observer_) note_access(Ev::WorkWrite, 1, off, v);
 }
 
 void Machine::port_out(uint16_t port, uint8_t v)
@@ -213,7 +175,7 @@ void Machine::port_out(uint16_t port, uint8_t v)
         display.graphics_on = false;
     else
         fail("display controller command other than 0Ch/0Dh");
-    if (observing_) note_access(Ev::PortOut, 1, port, v);
+    if (observer_) note_access(Ev::PortOut, 1, port, v);
 }
 
 Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
@@ -226,7 +188,7 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
     const uint8_t ah = (uint8_t)(r.ax >> 8), al = (uint8_t)r.ax;
     const uint16_t ax_in = r.ax;
 
-    if (run != Run::Going) return run;
+    if (run_ != Run::Going) return run_;
 
     if (vector == 0x18 && (ah == 0x0C || ah == 0x0D)) {
         e.a = (uint16_t)(ah << 8);
@@ -236,11 +198,11 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
         e.b = (uint16_t)(r.bx & 0xFF00);
         const uint8_t bh = (uint8_t)(r.bx >> 8);
         if (al == 0x0C && bh == 0x31) {
-            r.ax = fail_480 ? fail_480_ax : 0x0500;
-            if (!fail_480) display.lines = 480;
+            r.ax = config_.fail_480.fails ? config_.fail_480.ax : 0x0500;
+            if (!config_.fail_480.fails) display.lines = 480;
         } else if (al == 0x08 && bh == 0x21) {
-            r.ax = fail_400 ? fail_400_ax : 0x0500;
-            if (!fail_400) display.lines = 400;
+            r.ax = config_.fail_400.fails ? config_.fail_400.ax : 0x0500;
+            if (!config_.fail_400.fails) display.lines = 400;
         } else {
             fail("int 18h AH=30h with a mode other than AL=0Ch/BH=31h or AL=08h/BH=21h");
         }
@@ -251,19 +213,21 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
         if (dl == 0xFF) {
             fail("int 21h AH=06h with DL=FFh (console input, not output)");
         } else {
-            if (console_len < sizeof console) console[console_len++] = dl;
+            if (console_len_ < CONSOLE_KEPT) console_[console_len_] = dl;
+            if (console_len_ != 0xFFFFFFFFu) console_len_++;
+            if (config_.on_console.fn) config_.on_console.fn(config_.on_console.ctx, dl);
             r.ax = (uint16_t)(0x0600 | dl);
         }
     } else if (vector == 0x21 && ah == 0x08) {
         e.a = (uint16_t)(ah << 8);
-        if (on_key_wait) on_key_wait(on_key_wait_ctx, *this);
-        if (key_next >= key_count) {
+        if (config_.on_key_wait.fn) config_.on_key_wait.fn(config_.on_key_wait.ctx, *this);
+        if (key_next_ >= config_.key_count) {
             fail("int 21h AH=08h waits for a key, and no key is scripted");
         } else {
-            const uint16_t k = keys[key_next++];
+            const uint16_t k = config_.keys[key_next_++];
             if (k == KEY_BREAK) {
                 // DOS's own break handling ends the process (int 23h default).
-                run = Run::Broken;
+                run_ = Run::Broken;
                 r.ax = 0x0803;
             } else {
                 r.ax = (uint16_t)(0x0800 | (k & 0xFF));
@@ -271,18 +235,20 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
         }
     } else if (vector == 0x21 && ah == 0x4C) {
         e.a = ax_in;
-        run = Run::Exited;
-        exit_code = al;
+        run_ = Run::Exited;
+        exit_code_ = al;
     } else {
-        char what[96];
-        std::snprintf(what, sizeof what, "int %02Xh with AH=%02Xh, which the machine does not serve",
-                      vector, ah);
+        char what[96] = "int ";
+        append_hex8(what, sizeof what, vector);
+        append(what, sizeof what, "h with AH=");
+        append_hex8(what, sizeof what, ah);
+        append(what, sizeof what, "h, which the machine does not serve");
         fail(what);
     }
 
     e.value = r.ax;
-    if (observing_) note(e);
-    return run;
+    if (observer_) note(e);
+    return run_;
 }
 
 }  // namespace pc98

@@ -3,11 +3,13 @@
 // BIOS (int 18h), the graphics display controller's command port, and the
 // DOS console, keyboard and process end (int 21h).
 //
-// A plain class driven two ways: directly by the host backend of
-// platform/platform.h, and from bus callbacks by the CPU-emulator runner that
-// executes the real .COM. Both drivers present accesses as the bus sees them
-// (an in-place increment of a register's low byte is a byte read, then a byte
-// write), so the same run yields the same event trace under either.
+// A plain object set up from a MachineConfig and driven two ways: directly by
+// the host backend of platform/platform.h, and from bus callbacks by the
+// CPU-emulator runner that executes the real .COM. Both drivers present
+// accesses as the bus sees them (an in-place increment of a register's low
+// byte is a byte read, then a byte write), so the same run yields the same
+// event trace under either. What a run is observed by (trace, digest,
+// segments) is an Observer that the runner attaches (sim/observer.h).
 //
 // No heap and no standard library here: the header is included by the host
 // build of the freestanding library.
@@ -15,12 +17,16 @@
 
 #include <stdint.h>
 
+#include "event.h"
+
 namespace pc98 {
 
 enum : uint32_t {
     BANK_SIZE = 0x8000,
     BANK_COUNT = 16,
     VRAM_SIZE = BANK_SIZE * BANK_COUNT,  // 524288
+    MAX_KEYS = 16,
+    CONSOLE_KEPT = 4096,  // console bytes the machine keeps; a runner streams them all
 };
 
 // What the key queue can hold beside a character: a break (Ctrl-C) read by
@@ -31,108 +37,105 @@ struct Regs {
     uint16_t ax, bx, cx, dx;
 };
 
-enum class Ev : uint8_t {
-    VramWrite = 1,  // width 1/2/4, pos = write position, linear, value
-    VramRead,       // as VramWrite, value read
-    BankWrite,      // width 1/2, pos = offset in E000h (4..7), value
-    BankRead,       // as BankWrite, value read
-    WorkWrite,      // pos = offset in segment 0000h, value
-    WorkRead,
-    PortOut,        // pos = port, value
-    Int,            // pos = vector; a/b/d = AX/BX/DX in (only what the call takes);
-                    // value = AX out
-    Mark,           // pos = id; host-only annotation, kept out of the digest
-};
-
-struct Event {
-    Ev kind;
-    uint8_t width;
-    uint16_t pos;
-    uint16_t bank_a, bank_b;  // the registers at a video-memory access
-    uint32_t linear;          // VRAM offset of a video-memory access
-    uint32_t value;
-    uint16_t a, b, d;         // call inputs (Int)
-};
-
-class TraceSink {
-public:
-    virtual void event(const Event& e) = 0;
-
-protected:
-    ~TraceSink() = default;
-};
-
 struct Display {
     bool text_on;
     uint16_t lines;    // 400 or 480
     bool graphics_on;  // last command on port A2h: 0Dh on, 0Ch off
 };
 
+class Machine;
+
+// Callbacks are a function and the context it is called with; a null
+// function is no callback.
+struct KeyWaitCallback {
+    void (*fn)(void* ctx, const Machine& m);
+    void* ctx;
+};
+struct MarkCallback {
+    void (*fn)(void* ctx, uint16_t id);
+    void* ctx;
+};
+struct ConsoleCallback {
+    void (*fn)(void* ctx, uint8_t byte);
+    void* ctx;
+};
+
+// A mode switch of int 18h AH=30h that fails, answering AX.
+struct SwitchFault {
+    bool fails;
+    uint16_t ax;
+};
+
+// How the machine starts: its work-area bytes, the faults it shows, the keys
+// the console input reads in turn, and who is told of what.
+struct MachineConfig {
+    uint8_t work_045c = 0x40;  // bit 6: extended graphics present
+    uint8_t work_054c = 0x00;  // bit 7: graphics display on
+    bool no_extended_graphics = false;  // 045Ch without bit 6, whatever work_045c says
+    SwitchFault fail_480 = {};  // int 18h AH=30h, AL=0Ch, BH=31h
+    SwitchFault fail_400 = {};  // int 18h AH=30h, AL=08h, BH=21h
+    uint16_t keys[MAX_KEYS] = {};  // characters, or KEY_BREAK
+    uint8_t key_count = 0;
+
+    // Called when the program asks for its key, before it reads one.
+    KeyWaitCallback on_key_wait = {};
+    // Called at every mark, observed or not (benchmarks time the segments).
+    MarkCallback on_mark = {};
+    // Called with every console byte as it is written.
+    ConsoleCallback on_console = {};
+
+    // Appends a key to the script; false when it is full.
+    bool add_key(uint16_t k)
+    {
+        if (key_count >= MAX_KEYS) return false;
+        keys[key_count++] = k;
+        return true;
+    }
+};
+
+class Observer;
+
+// How a run ended and what it left: plain data, safe to copy anywhere (a
+// test sends it from a child process to its parent).
+struct Snapshot;
+
 class Machine {
 public:
     enum class Run : uint8_t { Going, Exited, Broken, Failed };
 
-    Machine();
+    explicit Machine(const MachineConfig& config = MachineConfig());
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
 
-    // --- State, open to the drivers and to tests. ---
+    // --- The hardware state, open to the drivers and to tests. ---
     uint8_t vram[VRAM_SIZE];
-    uint16_t bank[2];          // bank register A (E000:0004), B (E000:0006)
-    uint8_t work_045c;         // extended graphics present: bit 6
-    uint8_t work_054c;         // graphics display on: bit 7
-    uint32_t flags;            // the processor flags the host backend keeps (DF)
+    uint16_t bank[2];   // bank register A (E000:0004), B (E000:0006)
+    uint8_t work_045c;  // extended graphics present: bit 6
+    uint8_t work_054c;  // graphics display on: bit 7
+    uint32_t flags;     // the processor flags the host backend keeps (DF)
     Display display;
 
-    // Set before the run: faults the machine shows.
-    bool fail_480;             // the 480-line switch returns fail_480_ax
-    uint16_t fail_480_ax;
-    bool fail_400;
-    uint16_t fail_400_ax;
+    // --- How the run stands. ---
+    Run run() const { return run_; }
+    uint8_t exit_code() const { return exit_code_; }
+    const char* error() const { return error_; }  // the first fault, when Failed; else ""
+    uint8_t keys_read() const { return key_next_; }
+    uint32_t misaligned_32() const { return misaligned_32_; }  // 32-bit stores off a multiple of 4
+    // The console output: its first CONSOLE_KEPT bytes, and how many were written.
+    const uint8_t* console() const { return console_; }
+    uint32_t console_kept() const { return console_len_ < CONSOLE_KEPT ? console_len_ : CONSOLE_KEPT; }
+    uint32_t console_written() const { return console_len_; }
 
-    // Keyboard: characters (or KEY_BREAK) that the console input reads in turn.
-    uint16_t keys[16];
-    uint8_t key_count, key_next;
-    void push_key(uint16_t k);
+    // Copies the state out as plain data.
+    void snapshot(Snapshot& s) const;
 
-    // Console output, as written byte by byte.
-    uint8_t console[4096];
-    uint32_t console_len;
-
-    // How the run stands.
-    Run run;
-    uint8_t exit_code;
-    char error[160];           // the first fault of the run, when Failed
-    uint32_t misaligned_32;    // 32-bit stores at a position not divisible by 4
-
-    // Called when the program asks for its key, before it reads one.
-    void (*on_key_wait)(void* ctx, const Machine& m);
-    void* on_key_wait_ctx;
-
-    // --- Observation: event trace, digest and segments. ---
-    TraceSink* sink;       // every event in order, when set
-    bool digesting;        // keep the running digest and event count
-    uint64_t digest;       // of every event but marks
-    uint64_t events;       // events counted into the digest
-    // Segment digests: a segment ends at each mark (host) or at each event
-    // count listed in split_at (emulator, given the host's marks).
-    enum { MAX_SEGMENTS = 16 };
-    uint64_t split_at[MAX_SEGMENTS];
-    uint8_t split_count;
-    uint8_t segment_count;
-    uint64_t segment_end[MAX_SEGMENTS];     // event count at the end
-    uint64_t segment_digest[MAX_SEGMENTS];  // digest of that segment alone
-    uint64_t segment_running;               // digest since the last end
-    // An instruction counter the driver keeps (the emulator runner), read at
-    // the end of each segment into segment_clock; and a callback there.
-    const uint64_t* clock;
-    uint64_t segment_clock[MAX_SEGMENTS];
-    void (*on_segment_end)(void* ctx, int index);
-    void* on_segment_end_ctx;
-    void observe(TraceSink* s, bool digest_on);
+    // --- Observation. ---
+    void attach(Observer* o) { observer_ = o; }
+    Observer* observer() const { return observer_; }
+    // Drops the observer and every callback of the configuration: nothing
+    // outside the machine is reached from it after this.
+    void detach();
     void mark(uint16_t id);
-    // Called at every mark, observed or not (benchmarks time the segments).
-    void (*on_mark)(void* ctx, uint16_t id);
-    void* on_mark_ctx;
-    void end_segment();                     // closes the open segment
 
     // --- Bus operations. ---
     uint32_t linear(uint16_t pos) const
@@ -149,13 +152,13 @@ public:
             for (int i = 0; i < width; i++)  // across the seam of the windows
                 vram[linear((uint16_t)(pos + i))] = (uint8_t)(v >> (8 * i));
         }
-        if (width == 4 && (pos & 3)) misaligned_32++;
-        if (observing_) note_vram(Ev::VramWrite, pos, width, v);
+        if (width == 4 && (pos & 3)) misaligned_32_++;
+        if (observer_) note_vram(Ev::VramWrite, pos, width, v);
     }
     uint8_t vram_read8(uint16_t pos)
     {
         uint8_t v = vram[linear(pos)];
-        if (observing_) note_vram(Ev::VramRead, pos, 1, v);
+        if (observer_) note_vram(Ev::VramRead, pos, 1, v);
         return v;
     }
     uint32_t vram_read(uint16_t pos, int width);
@@ -188,10 +191,33 @@ public:
     void fail(const char* what);
 
 private:
-    bool observing_;
+    MachineConfig config_;
+    Observer* observer_;
+    Run run_;
+    uint8_t exit_code_;
+    uint8_t key_next_;
+    uint32_t misaligned_32_;
+    uint32_t console_len_;
+    uint8_t console_[CONSOLE_KEPT];
+    char error_[160];
+
     void note_vram(Ev kind, uint16_t pos, int width, uint32_t v);
     void note_access(Ev kind, int width, uint16_t pos, uint32_t value);
     void note(const Event& e);
+};
+
+struct Snapshot {
+    uint8_t vram[VRAM_SIZE];
+    uint16_t bank[2];
+    uint8_t work_045c, work_054c;
+    Display display;
+    Machine::Run run;
+    uint8_t exit_code;
+    uint8_t keys_read;
+    uint32_t misaligned_32;
+    uint32_t console_written;
+    uint8_t console[CONSOLE_KEPT];  // the first console_written bytes, at most CONSOLE_KEPT
+    char error[160];
 };
 
 }  // namespace pc98

@@ -187,7 +187,7 @@ int parse_run_options(int argc, char** argv, bool emulator, RunOptions& o)
             char buf[512];
             std::snprintf(buf, sizeof buf, "%s", v);
             for (char* t = std::strtok(buf, ","); t; t = std::strtok(nullptr, ",")) {
-                if (o.split_count >= Machine::MAX_SEGMENTS ||
+                if (o.split_count >= MAX_SEGMENTS ||
                     !parse_u64(t, o.split_at[o.split_count]))
                     return usage_error(tool, "bad --split-at list '%s'", v);
                 o.split_count++;
@@ -249,28 +249,28 @@ private:
     std::FILE* f_;
 };
 
-Session::Session(Machine& m, const RunOptions& o, const char* tool) : m_(m), o_(o), tool_(tool)
-{
-    if (o.no_extended_graphics) m.work_045c = (uint8_t)(m.work_045c & ~0x40);
-    m.fail_480 = o.fail_480;
-    m.fail_480_ax = o.fail_480_ax;
-    m.fail_400 = o.fail_400;
-    m.fail_400_ax = o.fail_400_ax;
-    m.push_key(o.key);
-    for (int i = 0; i < o.split_count; i++) m.split_at[i] = o.split_at[i];
-    m.split_count = (uint8_t)o.split_count;
-    m.on_key_wait = &Session::key_wait;
-    m.on_key_wait_ctx = this;
-}
+Session::Session(const RunOptions& o, const char* tool) : o_(o), tool_(tool) {}
 
 Session::~Session()
 {
+    delete observer_;
     delete writer_;
     if (trace_) std::fclose(trace_);
     delete[] snapshot_;
 }
 
-bool Session::start()
+MachineConfig Session::machine_config()
+{
+    MachineConfig c;
+    c.no_extended_graphics = o_.no_extended_graphics;
+    c.fail_480 = SwitchFault{o_.fail_480, o_.fail_480_ax};
+    c.fail_400 = SwitchFault{o_.fail_400, o_.fail_400_ax};
+    c.add_key(o_.key);
+    c.on_key_wait = KeyWaitCallback{&Session::key_wait, this};
+    return c;
+}
+
+bool Session::start(Machine& m)
 {
     if (o_.trace) {
         trace_ = std::fopen(o_.trace, "w");
@@ -280,7 +280,15 @@ bool Session::start()
         }
         writer_ = new TraceWriter(trace_);
     }
-    m_.observe(writer_, o_.digest);
+    if (writer_ || o_.digest) {
+        ObserverConfig oc;
+        oc.sink = writer_;
+        oc.digest = o_.digest;
+        for (int i = 0; i < o_.split_count; i++) oc.split_at[i] = o_.split_at[i];
+        oc.split_count = o_.split_count;
+        observer_ = new Observer(oc);
+        m.attach(observer_);
+    }
     return true;
 }
 
@@ -327,14 +335,14 @@ void print_console(const uint8_t* bytes, uint32_t n, bool raw)
 
 }  // namespace
 
-int Session::finish(const char* extra)
+int Session::finish(Machine& m, const char* extra)
 {
     int code;
     const char* how;
     char fault[200] = "";
-    switch (m_.run) {
+    switch (m.run()) {
     case Machine::Run::Exited:
-        code = m_.exit_code;
+        code = m.exit_code();
         how = "exit";
         break;
     case Machine::Run::Broken:
@@ -344,12 +352,12 @@ int Session::finish(const char* extra)
     default:
         code = EXIT_FAULT;
         how = "fault";
-        std::snprintf(fault, sizeof fault, "%s", m_.error[0] ? m_.error : "the run did not end");
+        std::snprintf(fault, sizeof fault, "%s", m.error()[0] ? m.error() : "the run did not end");
         break;
     }
-    if (m_.digesting) m_.end_segment();
+    if (observer_ && observer_->digesting()) observer_->end_segment();
 
-    print_console(m_.console, m_.console_len, o_.raw_console);
+    print_console(m.console(), m.console_kept(), o_.raw_console);
 
     char png_note[600] = "no PNG";
     if (o_.png && snapshot_) {
@@ -367,7 +375,7 @@ int Session::finish(const char* extra)
     }
     if (o_.vram_dump) {
         std::FILE* f = std::fopen(o_.vram_dump, "wb");
-        if (!f || std::fwrite(m_.vram, 1, VRAM_SIZE, f) != VRAM_SIZE || std::fclose(f) != 0) {
+        if (!f || std::fwrite(m.vram, 1, VRAM_SIZE, f) != VRAM_SIZE || std::fclose(f) != 0) {
             std::fprintf(stderr, "%s: cannot write %s\n", tool_, o_.vram_dump);
             if (code < EXIT_USAGE) code = EXIT_OUTPUT;
         }
@@ -375,21 +383,22 @@ int Session::finish(const char* extra)
     if (trace_) std::fflush(trace_);
 
     if (o_.digest) {
-        std::printf("digest %016llx events %llu\n", (unsigned long long)m_.digest,
-                    (unsigned long long)m_.events);
-        for (int i = 0; i < m_.segment_count; i++)
+        std::printf("digest %016llx events %llu\n", (unsigned long long)observer_->digest(),
+                    (unsigned long long)observer_->events());
+        for (int i = 0; i < observer_->segment_count(); i++)
             std::printf("segment %d end %llu digest %016llx\n", i,
-                        (unsigned long long)m_.segment_end[i],
-                        (unsigned long long)m_.segment_digest[i]);
+                        (unsigned long long)observer_->segment(i).end,
+                        (unsigned long long)observer_->segment(i).digest);
     }
     if (fault[0]) std::fprintf(stderr, "%s: fault: %s\n", tool_, fault);
     if (!o_.quiet) {
-        const bool lf = m_.console_len && m_.console[m_.console_len - 1] == '\n';
+        const uint32_t n = m.console_kept();
+        const bool lf = n && m.console()[n - 1] == '\n';
         std::fprintf(stderr, "%s%s: %s %d; text screen %s, %u-line mode, graphics screen %s; %s%s%s\n",
-                     m_.console_len && !lf ? "\n" : "", tool_, how,
-                     m_.run == Machine::Run::Exited ? m_.exit_code : code,
-                     m_.display.text_on ? "on" : "off", m_.display.lines,
-                     m_.display.graphics_on ? "on" : "off", png_note, extra && *extra ? "; " : "",
+                     n && !lf ? "\n" : "", tool_, how,
+                     m.run() == Machine::Run::Exited ? m.exit_code() : code,
+                     m.display.text_on ? "on" : "off", m.display.lines,
+                     m.display.graphics_on ? "on" : "off", png_note, extra && *extra ? "; " : "",
                      extra ? extra : "");
     }
     return code;

@@ -9,6 +9,7 @@
 
 #include "emu/clock.h"
 #include "machine.h"
+#include "observer.h"
 #include "png.h"
 
 namespace pc98 {
@@ -40,7 +41,7 @@ struct RunOptions {
     // The emulator runner's own.
     const char* program = nullptr;
     bool count_instructions = false;
-    uint64_t split_at[Machine::MAX_SEGMENTS] = {};
+    uint64_t split_at[MAX_SEGMENTS] = {};
     int split_count = 0;
     uint64_t max_instructions = 2000000000ull;
     ClockConfig clock;                  // --cpu, --mhz, --vram-wait
@@ -52,29 +53,32 @@ struct RunOptions {
 // emulator runner's options and its .COM argument.
 int parse_run_options(int argc, char** argv, bool emulator, RunOptions& o);
 
-// Sets the machine up from the options, keeps the trace file and the key-wait
-// snapshot, and reports at the end.
+// What a run makes of the options: the machine's configuration, the trace
+// file and the observer, the key-wait snapshot, and the report at the end.
 class Session {
 public:
-    Session(Machine& m, const RunOptions& o, const char* tool);
+    Session(const RunOptions& o, const char* tool);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Opens the trace file; false with a message on stderr.
-    bool start();
+    // The machine the options ask for, its key wait reported to this session.
+    MachineConfig machine_config();
+    // Opens the trace file and attaches the observer to `m`; false with a
+    // message on stderr.
+    bool start(Machine& m);
     // Writes the outputs, prints the console text and the summary; returns
     // the runner's exit code. `extra` is appended to the summary (may be "").
-    int finish(const char* extra);
+    int finish(Machine& m, const char* extra);
 
 private:
     static void key_wait(void* ctx, const Machine& m);
 
-    Machine& m_;
     const RunOptions& o_;
     const char* tool_;
     std::FILE* trace_ = nullptr;
     class TraceWriter* writer_ = nullptr;
+    Observer* observer_ = nullptr;
     uint8_t* snapshot_ = nullptr;  // video memory at the key wait
     uint16_t snapshot_rows_ = 0;
 };

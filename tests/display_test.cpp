@@ -47,8 +47,9 @@ TEST_P(DisplayTest, ModeSwitchStatusIsAxWithAhLessFive)
         uint16_t status;
     } cases[] = {{0x0500, 0x0000}, {0x0501, 0x0001}, {0x0600, 0x0100}, {0x0000, 0xFB00}};
     for (const auto& c : cases) {
-        m().fail_480 = m().fail_400 = c.ax != 0x0500;
-        m().fail_480_ax = m().fail_400_ax = c.ax;
+        pc98::MachineConfig config;
+        config.fail_480 = config.fail_400 = {c.ax != 0x0500, c.ax};
+        configure(config);
         EXPECT_EQ(set_480_line_mode(), c.status) << std::hex << c.ax;
         EXPECT_EQ(set_400_line_mode(), c.status) << std::hex << c.ax;
     }
@@ -62,10 +63,11 @@ TEST_P(DisplayTest, ModeSwitchStatusIsAxWithAhLessFive)
 
 TEST_P(DisplayTest, ModeSwitchSetsTheDisplayOnlyOnSuccess)
 {
+    pc98::MachineConfig config;
+    config.fail_400 = {true, 0x3001};
+    configure(config);
     EXPECT_EQ(set_480_line_mode(), 0);
     EXPECT_EQ(m().display.lines, 480);
-    m().fail_400 = true;
-    m().fail_400_ax = 0x3001;
     EXPECT_NE(set_400_line_mode(), 0);
     EXPECT_EQ(m().display.lines, 480);
 }
@@ -98,7 +100,7 @@ TEST_P(ClearPagesTest, FillsFourHundredRowsOfEachPageChosen)
     EXPECT_EQ(wrong, 0u) << "first wrong offset " << first_wrong;
     EXPECT_EQ(m().bank[0], c.bank_a);
     EXPECT_EQ(m().bank[1], c.bank_b);
-    EXPECT_EQ(m().misaligned_32, 0u);
+    EXPECT_EQ(m().misaligned_32(), 0u);
 
     // Per page: two byte writes of the start banks, then four runs of 32-bit
     // stores with both registers stepped by 2 (a word read and write each).

@@ -19,7 +19,7 @@ file(GLOB PC98_EMU_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/emu_
 add_executable(pc98_emu_tests ${PC98_EMU_TEST_SOURCES})
 pc98_host_target(pc98_emu_tests)
 target_include_directories(pc98_emu_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(pc98_emu_tests PRIVATE pc98emu_core demo_host GTest::gtest_main)
+target_link_libraries(pc98_emu_tests PRIVATE pc98emu_core demo_host pc98front GTest::gtest_main)
 target_compile_definitions(pc98_emu_tests PRIVATE
   PC98EMU_PATH="$<TARGET_FILE:pc98emu>"
   PC98RUN_PATH="$<TARGET_FILE:pc98run>"

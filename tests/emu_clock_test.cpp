@@ -42,7 +42,7 @@ TEST(EmuClockTest, TicksAtEachMultipleOfTheirPeriodInOrder)
     auto m = new_machine();
     Ticks t;
     const pc98::EmuResult r = run_ticked(*m, t, 100000);
-    ASSERT_EQ(m->run, pc98::Machine::Run::Exited) << m->error;
+    ASSERT_EQ(m->run(), pc98::Machine::Run::Exited) << m->error();
     EXPECT_EQ(r.instructions, 2003u);
     EXPECT_EQ(r.clocks, 2003u);
     ASSERT_EQ(t.at.size(), 20u);
@@ -55,8 +55,8 @@ TEST(EmuClockTest, ATickStopsTheRunThroughTheMachine)
     Ticks t;
     t.stop_after = 5;
     const pc98::EmuResult r = run_ticked(*m, t, 100000);
-    EXPECT_EQ(m->run, pc98::Machine::Run::Failed);
-    EXPECT_STREQ(m->error, "stopped by the tick");
+    EXPECT_EQ(m->run(), pc98::Machine::Run::Failed);
+    EXPECT_STREQ(m->error(), "stopped by the tick");
     EXPECT_EQ(t.at.size(), 5u);
     EXPECT_GE(r.instructions, 500u);
     EXPECT_LT(r.instructions, 510u);

@@ -24,26 +24,28 @@ protected:
     // One run of the host build, in a child process: the demonstration's
     // generator and pen are the program's statics, which only a fresh
     // process starts from their initial values, as DOS starts the .COM.
-    std::unique_ptr<Machine> run_host(ChunkTrace& t)
+    std::unique_ptr<pc98::Snapshot> run_host(ChunkTrace& t)
     {
-        auto m = pc98test::new_machine();
+        std::unique_ptr<pc98::Snapshot> s(new pc98::Snapshot());
         std::FILE* f = std::tmpfile();
         if (!f) {
             ADD_FAILURE() << "no temporary file";
-            return m;
+            return s;
         }
         const pid_t pid = fork();
         if (pid == 0) {
-            pc98test::set_fault(*m, GetParam().fault);
-            m->observe(&t, false);
+            auto m = pc98test::new_machine(pc98test::fault_config(GetParam().fault));
+            pc98::Observer observer(pc98test::tracing(t));
+            m->attach(&observer);
             pc98::host_run(*m, &demo_main);
             t.close();
+            m->snapshot(*s);
             const uint64_t sizes[] = {t.count(), t.chunks.size(), t.captured.size()};
             bool ok = std::fwrite(sizes, sizeof sizes, 1, f) == 1 &&
                       std::fwrite(t.chunks.data(), 8, t.chunks.size(), f) == t.chunks.size() &&
                       std::fwrite(t.captured.data(), sizeof(pc98::Event), t.captured.size(), f) ==
                           t.captured.size() &&
-                      std::fwrite(m.get(), sizeof(Machine), 1, f) == 1 && std::fflush(f) == 0;
+                      std::fwrite(s.get(), sizeof *s, 1, f) == 1 && std::fflush(f) == 0;
             _exit(ok ? 0 : 1);
         }
         int status = -1;
@@ -57,25 +59,22 @@ protected:
             t.captured.resize(sizes[2]);
             if (std::fread(t.chunks.data(), 8, sizes[1], f) != sizes[1] ||
                 std::fread(t.captured.data(), sizeof(pc98::Event), sizes[2], f) != sizes[2] ||
-                std::fread((void*)m.get(), sizeof(Machine), 1, f) != 1)
+                std::fread(s.get(), sizeof *s, 1, f) != 1)
                 ADD_FAILURE() << "host run's results incomplete";
         }
         std::fclose(f);
-        // The copied machine's pointers belong to the child.
-        m->observe(nullptr, false);
-        m->on_key_wait = nullptr;
-        m->on_mark = nullptr;
-        return m;
+        return s;
     }
     std::unique_ptr<Machine> run_emulated(ChunkTrace& t, uint64_t* instructions = nullptr)
     {
-        auto m = pc98test::new_machine();
-        pc98test::set_fault(*m, GetParam().fault);
-        m->observe(&t, false);
+        auto m = pc98test::new_machine(pc98test::fault_config(GetParam().fault));
+        pc98::Observer observer(pc98test::tracing(t));
+        m->attach(&observer);
         const pc98::EmuResult r = pc98test::emulate(*m, image_);
         EXPECT_EQ(r.status, pc98::EmuStatus::Ran) << r.message;
         if (instructions) *instructions = r.instructions;
         t.close();
+        m->detach();
         return m;
     }
 
@@ -112,17 +111,17 @@ TEST_P(DemoComTest, EndsAsTheProgramFlowSaysWithTheHostBuildsTrace)
     ChunkTrace emu_trace;
     uint64_t instructions = 0;
     auto emu = run_emulated(emu_trace, &instructions);
-    EXPECT_EQ(emu->run, c.run) << emu->error;
-    EXPECT_STREQ(emu->error, "");
+    EXPECT_EQ(emu->run(), c.run) << emu->error();
+    EXPECT_STREQ(emu->error(), "");
     if (c.run == Machine::Run::Exited) {
-        EXPECT_EQ(emu->exit_code, c.exit_code);
+        EXPECT_EQ(emu->exit_code(), c.exit_code);
     }
-    EXPECT_EQ(std::string((const char*)emu->console, emu->console_len), std::string(c.console));
+    EXPECT_EQ(std::string((const char*)emu->console(), emu->console_kept()), std::string(c.console));
     EXPECT_EQ(emu->display.text_on, c.text_on);
     EXPECT_EQ(emu->display.lines, c.lines);
     EXPECT_EQ(emu->display.graphics_on, c.graphics_on);
     EXPECT_EQ(emu->work_054c & 0x80, c.graphics_on ? 0x80 : 0);
-    EXPECT_EQ(emu->key_next, c.keys_read);
+    EXPECT_EQ(emu->keys_read(), c.keys_read);
     EXPECT_GT(instructions, 0u);
 
     ChunkTrace host_trace;
@@ -133,7 +132,7 @@ TEST_P(DemoComTest, EndsAsTheProgramFlowSaysWithTheHostBuildsTrace)
     EXPECT_EQ(std::memcmp(host->vram, emu->vram, pc98::VRAM_SIZE), 0);
     EXPECT_EQ(host->bank[0], emu->bank[0]);
     EXPECT_EQ(host->bank[1], emu->bank[1]);
-    EXPECT_EQ(host->misaligned_32, emu->misaligned_32);
+    EXPECT_EQ(host->misaligned_32, emu->misaligned_32());
 }
 
 INSTANTIATE_TEST_SUITE_P(Exits, DemoComTest, ::testing::ValuesIn(EXIT_CASES),

@@ -140,12 +140,13 @@ TEST(DosImage, ComFilesHoldOnly386CodeAndFitDosLimits)
 
 TEST(DosImage, UsersProgramLinkedFromTheArchiveDrawsItsBox)
 {
-    auto m = pc98test::new_machine();
-    m->push_key('x');
+    pc98::MachineConfig config;
+    config.add_key('x');
+    auto m = pc98test::new_machine(config);
     const pc98::EmuResult r = pc98test::emulate(*m, pc98test::read_bytes(HELLO_COM_PATH));
     ASSERT_EQ(r.status, pc98::EmuStatus::Ran) << r.message;
-    ASSERT_EQ(m->run, pc98::Machine::Run::Exited) << m->error;
-    EXPECT_EQ(m->exit_code, 0);
+    ASSERT_EQ(m->run(), pc98::Machine::Run::Exited) << m->error();
+    EXPECT_EQ(m->exit_code(), 0);
     EXPECT_EQ(m->display.lines, 400);
     EXPECT_TRUE(m->display.graphics_on);
     const struct {

@@ -13,6 +13,7 @@
 #include "sim/emu/emu.h"
 #include "sim/host_run.h"
 #include "sim/machine.h"
+#include "sim/observer.h"
 #include "sim/session.h"
 #include "exits.h"
 
@@ -83,10 +84,19 @@ inline std::string event_text(const pc98::Event& e)
     return buf;
 }
 
-// A fresh machine (heap: half a megabyte of video memory).
-inline std::unique_ptr<pc98::Machine> new_machine()
+// An observer that gives every event to `t`.
+inline pc98::ObserverConfig tracing(pc98::TraceSink& t)
 {
-    return std::unique_ptr<pc98::Machine>(new pc98::Machine);
+    pc98::ObserverConfig c;
+    c.sink = &t;
+    return c;
+}
+
+// A fresh machine (heap: half a megabyte of video memory).
+inline std::unique_ptr<pc98::Machine> new_machine(
+    const pc98::MachineConfig& config = pc98::MachineConfig())
+{
+    return std::unique_ptr<pc98::Machine>(new pc98::Machine(config));
 }
 
 // Runs a .COM in-process on `m`.

@@ -12,19 +12,15 @@ namespace pc98test {
 
 enum class Fault { None, NoExtendedGraphics, Fail480, Fail400, Break };
 
-inline void set_fault(pc98::Machine& m, Fault f)
+inline pc98::MachineConfig fault_config(Fault f)
 {
-    if (f == Fault::NoExtendedGraphics) m.work_045c = 0xBF;
-    if (f == Fault::Fail480) {
-        m.fail_480 = true;
-        m.fail_480_ax = 0x3001;
-    }
-    if (f == Fault::Fail400) {
-        m.fail_400 = true;
-        m.fail_400_ax = 0x0001;
-    }
-    m.push_key(f == Fault::Break ? (uint16_t)pc98::KEY_BREAK : (uint16_t)'x');
-    m.push_key('y');  // must stay unread: the program reads one key
+    pc98::MachineConfig c;
+    if (f == Fault::NoExtendedGraphics) c.work_045c = 0xBF;
+    if (f == Fault::Fail480) c.fail_480 = {true, 0x3001};
+    if (f == Fault::Fail400) c.fail_400 = {true, 0x0001};
+    c.add_key(f == Fault::Break ? (uint16_t)pc98::KEY_BREAK : (uint16_t)'x');
+    c.add_key('y');  // must stay unread: the program reads one key
+    return c;
 }
 
 struct ExitCase {

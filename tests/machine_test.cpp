@@ -17,7 +17,7 @@ TEST_F(MachineTest, BankRegistersReadBackWordsAndKeepTheOtherByte)
     m().bank_write(6, 1, 0xFF);
     EXPECT_EQ(m().bank_read(6, 2), 0x34FF);
     EXPECT_EQ(m().bank_read(5, 1), 0x12);
-    EXPECT_EQ(m().run, Machine::Run::Going);
+    EXPECT_EQ(m().run(), Machine::Run::Going);
 }
 
 TEST_F(MachineTest, WindowsShowTheBankOfTheRegistersLowFourBits)
@@ -40,7 +40,7 @@ TEST_F(MachineTest, StoresRunOnFromWindowAIntoWindowB)
     EXPECT_EQ(m().vram[4 * 32768 + 0x7FFF], 0x22);
     EXPECT_EQ(m().vram[5 * 32768 + 0x0000], 0x33);
     EXPECT_EQ(m().vram[5 * 32768 + 0x0001], 0x44);
-    EXPECT_EQ(m().misaligned_32, 1u);  // 7FFEh is not divisible by four
+    EXPECT_EQ(m().misaligned_32(), 1u);  // 7FFEh is not divisible by four
     auto w = rec.of(Ev::VramWrite);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].linear, 4u * 32768 + 0x7FFE);
@@ -88,10 +88,11 @@ TEST(MachineFaults, AccessesOutsideTheModelStopTheRun)
     for (const auto& c : cases) {
         std::unique_ptr<Machine> m(new Machine);
         c.act(*m);
-        EXPECT_EQ(m->run, Machine::Run::Failed) << c.name;
-        EXPECT_NE(std::string(m->error).find(c.says), std::string::npos) << c.name << ": " << m->error;
+        EXPECT_EQ(m->run(), Machine::Run::Failed) << c.name;
+        EXPECT_NE(std::string(m->error()).find(c.says), std::string::npos)
+            << c.name << ": " << m->error();
         m->port_out(0x70, 0);  // a later fault does not replace the first
-        EXPECT_NE(std::string(m->error).find(c.says), std::string::npos) << c.name;
+        EXPECT_NE(std::string(m->error()).find(c.says), std::string::npos) << c.name;
     }
 }
 
@@ -99,17 +100,20 @@ TEST(MachineDigest, TellsRunsApartAndCutsSegmentsWhereAsked)
 {
     auto run = [](uint8_t value, uint64_t split) {
         std::unique_ptr<Machine> m(new Machine);
-        m->observe(nullptr, true);
+        pc98::ObserverConfig oc;
+        oc.digest = true;
         if (split) {
-            m->split_at[0] = split;
-            m->split_count = 1;
+            oc.split_at[0] = split;
+            oc.split_count = 1;
         }
+        pc98::Observer o(oc);
+        m->attach(&o);
         m->bank_write(4, 2, 3);
         m->vram_write(0x10, 1, value);
         m->vram_write(0x11, 1, 7);
-        m->end_segment();
-        return std::vector<uint64_t>{m->digest, m->events, m->segment_count,
-                                     m->segment_digest[0], m->segment_end[0]};
+        o.end_segment();
+        return std::vector<uint64_t>{o.digest(), o.events(), (uint64_t)o.segment_count(),
+                                     o.segment(0).digest, o.segment(0).end};
     };
     EXPECT_EQ(run(5, 0), run(5, 0));
     EXPECT_NE(run(5, 0)[0], run(6, 0)[0]);
@@ -118,6 +122,131 @@ TEST(MachineDigest, TellsRunsApartAndCutsSegmentsWhereAsked)
     EXPECT_EQ(cut[2], 2u);
     EXPECT_EQ(cut[4], 2u);            // the first segment ends after the second event
     EXPECT_NE(cut[3], run(5, 0)[3]);
+}
+
+TEST(MachineConfig, SetsTheWorkAreaTheFaultsAndTheKeys)
+{
+    pc98::MachineConfig c;
+    c.work_045c = 0xFF;
+    c.no_extended_graphics = true;
+    c.work_054c = 0x12;
+    c.fail_480 = {true, 0x3001};
+    EXPECT_TRUE(c.add_key('a'));
+    EXPECT_TRUE(c.add_key(pc98::KEY_BREAK));
+    std::unique_ptr<Machine> m(new Machine(c));
+    EXPECT_EQ(m->work_read(0x45C), 0xBF);  // bit 6 cleared, the rest as given
+    EXPECT_EQ(m->work_read(0x54C), 0x12);
+    pc98::Regs r{0x300C, 0x3100, 0, 0};
+    m->interrupt(0x18, r);
+    EXPECT_EQ(r.ax, 0x3001);
+    EXPECT_EQ(m->display.lines, 400);  // a failed switch leaves the mode
+    r = {0x3008, 0x2100, 0, 0};
+    m->interrupt(0x18, r);
+    EXPECT_EQ(r.ax, 0x0500);  // the other switch still works
+    r = {0x0800, 0, 0, 0};
+    EXPECT_EQ(m->interrupt(0x21, r), Machine::Run::Going);
+    EXPECT_EQ(r.ax, 0x0861);
+    EXPECT_EQ(m->interrupt(0x21, r), Machine::Run::Broken);
+    EXPECT_EQ(m->keys_read(), 2);
+    EXPECT_EQ(m->error(), std::string());
+
+    pc98::MachineConfig full;
+    for (uint32_t i = 0; i < pc98::MAX_KEYS; i++) EXPECT_TRUE(full.add_key('x'));
+    EXPECT_FALSE(full.add_key('x'));
+}
+
+// The console keeps its first bytes for tests and gives every byte to the
+// runner as it is written, however many there are.
+TEST(MachineConsole, StreamsEveryByteAndKeepsTheFirst)
+{
+    std::string streamed;
+    pc98::MachineConfig c;
+    c.on_console = {[](void* ctx, uint8_t b) { static_cast<std::string*>(ctx)->push_back((char)b); },
+                    &streamed};
+    std::unique_ptr<Machine> m(new Machine(c));
+    std::string written;
+    for (int i = 0; i < 5000; i++) {
+        const uint8_t b = (uint8_t)('a' + i % 26);
+        pc98::Regs r{0x0600, 0, 0, b};
+        ASSERT_EQ(m->interrupt(0x21, r), Machine::Run::Going);
+        written.push_back((char)b);
+    }
+    EXPECT_EQ(streamed, written);
+    EXPECT_EQ(m->console_written(), 5000u);
+    ASSERT_EQ(m->console_kept(), (uint32_t)pc98::CONSOLE_KEPT);
+    EXPECT_EQ(std::string((const char*)m->console(), m->console_kept()),
+              written.substr(0, pc98::CONSOLE_KEPT));
+}
+
+struct Counts {
+    int key_waits = 0, marks = 0, consoles = 0;
+};
+
+TEST(MachineSnapshot, CopiesTheStateAndDetachLeavesNothingOutside)
+{
+    Counts n;
+    pc98test::Recorder rec;
+    pc98::MachineConfig c;
+    c.add_key('k');
+    c.add_key('l');
+    c.on_key_wait = {[](void* ctx, const Machine&) { static_cast<Counts*>(ctx)->key_waits++; }, &n};
+    c.on_mark = {[](void* ctx, uint16_t) { static_cast<Counts*>(ctx)->marks++; }, &n};
+    c.on_console = {[](void* ctx, uint8_t) { static_cast<Counts*>(ctx)->consoles++; }, &n};
+    std::unique_ptr<Machine> m(new Machine(c));
+    pc98::ObserverConfig oc;
+    oc.sink = &rec;
+    pc98::Observer o(oc);
+    m->attach(&o);
+
+    m->bank_write(4, 2, 7);
+    m->vram_write(0x0005, 1, 0x5A);
+    pc98::Regs r{0x0600, 0, 0, 'Q'};
+    m->interrupt(0x21, r);
+    r = {0x0800, 0, 0, 0};
+    m->interrupt(0x21, r);
+    m->mark(1);
+    r = {0x4C2A, 0, 0, 0};
+    m->interrupt(0x21, r);
+
+    std::unique_ptr<pc98::Snapshot> s(new pc98::Snapshot);
+    m->snapshot(*s);
+    EXPECT_EQ(s->vram[7 * 32768 + 5], 0x5A);
+    EXPECT_EQ(s->bank[0], 7);
+    EXPECT_EQ(s->run, Machine::Run::Exited);
+    EXPECT_EQ(s->exit_code, 0x2A);
+    EXPECT_EQ(s->keys_read, 1);
+    EXPECT_EQ(s->console_written, 1u);
+    EXPECT_EQ(s->console[0], 'Q');
+    EXPECT_STREQ(s->error, "");
+    EXPECT_EQ(n.key_waits, 1);
+    EXPECT_EQ(n.marks, 1);
+    EXPECT_EQ(n.consoles, 1);
+    const size_t events = rec.events.size();
+    EXPECT_EQ(events, 6u);  // bank, vram, two calls, the mark, the exit
+
+    std::unique_ptr<Machine> d(new Machine(c));
+    d->attach(&o);
+    d->detach();
+    EXPECT_EQ(d->observer(), nullptr);
+    d->vram_write(0, 1, 1);
+    d->mark(2);
+    r = {0x0641, 0, 0, 'A'};
+    d->interrupt(0x21, r);
+    r = {0x0800, 0, 0, 0};
+    d->interrupt(0x21, r);
+    EXPECT_EQ(d->keys_read(), 1);  // the keys are the machine's own and stay
+    EXPECT_EQ(n.key_waits, 1);
+    EXPECT_EQ(n.marks, 1);
+    EXPECT_EQ(n.consoles, 1);
+    EXPECT_EQ(rec.events.size(), events);
+}
+
+TEST(MachineFaults, UnservedCallsAreNamedWithTheirVectorAndFunction)
+{
+    std::unique_ptr<Machine> m(new Machine);
+    pc98::Regs r{0xAB00, 0, 0, 0};
+    m->interrupt(0x1F, r);
+    EXPECT_STREQ(m->error(), "int 1Fh with AH=ABh, which the machine does not serve");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_P(DrawBoxTest, StoresTopRightLeftBottom)
     EXPECT_EQ(stores(rec), c.want);
     for (const auto& e : rec.of(Ev::VramWrite))
         EXPECT_EQ(e.value, e.width == 4 ? 0xE7E7E7E7u : 0xE7u);
-    EXPECT_EQ(m().misaligned_32, 0u);
+    EXPECT_EQ(m().misaligned_32(), 0u);
     EXPECT_EQ(m().bank[0], c.a_after);
     EXPECT_EQ(m().bank[1], c.b_after);
 }

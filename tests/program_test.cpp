@@ -21,20 +21,20 @@ class ProgramFlowTest : public MachineTest, public ::testing::WithParamInterface
 TEST_P(ProgramFlowTest, EndsWithItsCodeMessageAndDisplayState)
 {
     const pc98test::ExitCase c = GetParam();
+    configure(pc98test::fault_config(c.fault));
     fill_vram(0xEE);
     rec.keep_drawing = !c.cleared;  // where nothing may be stored, every store is seen
-    pc98test::set_fault(m(), c.fault);
 
-    EXPECT_EQ(pc98::host_run(m(), &demo_main), c.run) << m().error;
+    EXPECT_EQ(pc98::host_run(m(), &demo_main), c.run) << m().error();
     if (c.run == Machine::Run::Exited) {
-        EXPECT_EQ(m().exit_code, c.exit_code);
+        EXPECT_EQ(m().exit_code(), c.exit_code);
     }
-    EXPECT_EQ(std::string((const char*)m().console, m().console_len), std::string(c.console));
+    EXPECT_EQ(std::string((const char*)m().console(), m().console_kept()), std::string(c.console));
     EXPECT_EQ(m().display.text_on, c.text_on);
     EXPECT_EQ(m().display.lines, c.lines);
     EXPECT_EQ(m().display.graphics_on, c.graphics_on);
     EXPECT_EQ(m().work_054c & 0x80, c.graphics_on ? 0x80 : 0);
-    EXPECT_EQ(m().key_next, c.keys_read);
+    EXPECT_EQ(m().keys_read(), c.keys_read);
     EXPECT_EQ(m().vram[0] != 0xEE, c.cleared);
     if (!c.cleared) {
         for (const auto& e : rec.events) {
@@ -64,7 +64,9 @@ class ProgramCallsTest : public MachineTest {};
 TEST_F(ProgramCallsTest, SuccessfulRunCallsInOrder)
 {
     rec.keep_drawing = false;
-    m().push_key('k');
+    pc98::MachineConfig config;
+    config.add_key('k');
+    configure(config);
     ASSERT_EQ(pc98::host_run(m(), &demo_main), Machine::Run::Exited);
     const std::vector<std::string> want = {
         "work-read 0000:045C 40",
@@ -83,8 +85,9 @@ TEST_F(ProgramCallsTest, SuccessfulRunCallsInOrder)
 
 TEST_F(ProgramCallsTest, FailedSwitchTurnsTextBackOnBeforeTheMessage)
 {
-    m().fail_480 = true;
-    m().fail_480_ax = 0x0600;
+    pc98::MachineConfig config;
+    config.fail_480 = {true, 0x0600};
+    configure(config);
     ASSERT_EQ(pc98::host_run(m(), &demo_main), Machine::Run::Exited);
     auto lines = calls_outside_drawing(rec);
     ASSERT_GE(lines.size(), 5u);

@@ -9,6 +9,7 @@
 
 #include "sim/host_run.h"
 #include "sim/machine.h"
+#include "sim/observer.h"
 #include "sim/session.h"
 
 namespace pc98test {
@@ -50,9 +51,18 @@ struct Recorder : pc98::TraceSink {
 // host backend's, recording every event.
 class MachineTest : public ::testing::Test {
 protected:
-    MachineTest() : m_(new pc98::Machine), scope_(*m_) { m_->observe(&rec, false); }
+    MachineTest() { configure(pc98::MachineConfig()); }
 
     pc98::Machine& m() { return *m_; }
+    // Starts again on a fresh machine set up from `c`; the events recorded
+    // so far are kept.
+    void configure(const pc98::MachineConfig& c)
+    {
+        scope_.reset();
+        m_.reset(new pc98::Machine(c));
+        m_->attach(&observer_);
+        scope_.reset(new pc98::HostMachineScope(*m_));
+    }
     // Fills video memory with a pattern that no clear or drawing stores.
     void fill_vram(uint8_t v)
     {
@@ -62,8 +72,15 @@ protected:
     Recorder rec;
 
 private:
+    static pc98::ObserverConfig recording(Recorder& r)
+    {
+        pc98::ObserverConfig c;
+        c.sink = &r;
+        return c;
+    }
+    pc98::Observer observer_{recording(rec)};
     std::unique_ptr<pc98::Machine> m_;
-    pc98::HostMachineScope scope_;
+    std::unique_ptr<pc98::HostMachineScope> scope_;
 };
 
 }  // namespace pc98test

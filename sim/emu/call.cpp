@@ -14,6 +14,7 @@
 
 #include "emu.h"
 #include "engine.h"
+#include "../observer.h"
 
 namespace pc98 {
 
@@ -135,7 +136,7 @@ bool DosLibrary::load(const char* com_path, const char* elf_path, char* msg, siz
     }
     static uint8_t image[COM_MAX_SIZE + 1];
     size_t size;
-    if (load_com(com_path, image, size, msg, msg_size)) return false;
+    if (load_com(com_path, image, size, msg, msg_size) != ComLoad::Loaded) return false;
     uint32_t image_end = 0x100 + (uint32_t)size;
     if (!d.read_symbols(elf_path, image_end, msg, msg_size)) return false;
     if (image_end > STACK_BASE || 0x100 + size > STACK_BASE) {
@@ -175,9 +176,9 @@ CallResult DosLibrary::call(Machine& m, const char* routine, std::initializer_li
     if (entry == -3) return failed("no library is loaded");
     if (entry == -2) return failed("no such routine in the image");
     if (entry == -1) return failed("more than one routine of that name in the image");
-    if (m.run != Machine::Run::Going) {
+    if (m.run() != Machine::Run::Going) {
         std::snprintf(what, sizeof what, "the machine has stopped already: %s",
-                      m.error[0] ? m.error : "the program ended");
+                      m.error()[0] ? m.error() : "the program ended");
         return failed(what);
     }
 
@@ -214,10 +215,11 @@ CallResult DosLibrary::call(Machine& m, const char* routine, std::initializer_li
     e.m = &m;
     e.instructions = 0;
     e.max_instructions = max_instructions;
-    const uint64_t* clock = m.clock;
-    m.clock = &e.instructions;
+    Observer* const ob = m.observer();
+    const uint64_t* clock = ob ? ob->clock() : nullptr;
+    if (ob) ob->set_clock(&e.instructions);
     const uc_err err = e.run((uint16_t)entry, RETURN_IP);
-    m.clock = clock;
+    if (ob) ob->set_clock(clock);
     res.instructions = e.instructions;
 
     uint32_t eax = 0, esp_out = 0;
@@ -229,7 +231,7 @@ CallResult DosLibrary::call(Machine& m, const char* routine, std::initializer_li
     uc_reg_read(uc, UC_X86_REG_IP, &ip_out);
     res.ax = (uint16_t)eax;
 
-    if (m.run == Machine::Run::Going) {
+    if (m.run() == Machine::Run::Going) {
         char at[16];
         e.where(at, sizeof at);
         if (err != UC_ERR_OK) {
@@ -257,7 +259,7 @@ CallResult DosLibrary::call(Machine& m, const char* routine, std::initializer_li
         }
         if (what[0]) m.fail(what);
     }
-    if (m.run != Machine::Run::Going) return failed(m.error);
+    if (m.run() != Machine::Run::Going) return failed(m.error());
     res.ok = true;
     return res;
 }

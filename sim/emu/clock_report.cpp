@@ -11,12 +11,12 @@ double seconds(uint64_t clocks, unsigned mhz) { return (double)clocks / (mhz * 1
 
 // Segment i's instructions and clocks: the counts at its end less the
 // previous segment's (the last segment ends with the run).
-void segment(const EmuResult& r, const Machine& m, int i, uint64_t& insns, uint64_t& clocks)
+void segment(const EmuResult& r, const Observer& o, int i, uint64_t& insns, uint64_t& clocks)
 {
-    const bool last = i + 1 >= m.segment_count;
-    const uint64_t insn_end = last ? r.instructions : m.segment_clock[i];
+    const bool last = i + 1 >= o.segment_count();
+    const uint64_t insn_end = last ? r.instructions : o.segment(i).clock;
     const uint64_t clock_end = last ? r.clocks : r.segment_clocks[i];
-    insns = insn_end - (i ? m.segment_clock[i - 1] : 0);
+    insns = insn_end - (i ? o.segment(i - 1).clock : 0);
     clocks = clock_end - (i ? r.segment_clocks[i - 1] : 0);
 }
 
@@ -34,18 +34,18 @@ void clock_summary(const EmuResult& r, const ClockConfig& c, char* out, size_t n
                       r.clocks, seconds(r.clocks, r.mhz));
 }
 
-void print_segment_clocks(const EmuResult& r, const Machine& m)
+void print_segment_clocks(const EmuResult& r, const Observer& o)
 {
-    for (int i = 0; i < m.segment_count; i++) {
+    for (int i = 0; i < o.segment_count(); i++) {
         uint64_t insns, clocks;
-        segment(r, m, i, insns, clocks);
+        segment(r, o, i, insns, clocks);
         std::printf("segment %d instructions %" PRIu64 " clocks %" PRIu64 " seconds %.6f\n", i,
                     insns, clocks, seconds(clocks, r.mhz));
     }
 }
 
 bool write_clocks_json(const char* path, const EmuResult& r, const ClockConfig& c,
-                       const Machine& m)
+                       const Observer* o)
 {
     std::FILE* f = std::fopen(path, "w");
     if (!f) return false;
@@ -54,9 +54,9 @@ bool write_clocks_json(const char* path, const EmuResult& r, const ClockConfig& 
                  ", \"clocks\": %" PRIu64 ", \"seconds\": %.6f, \"segments\": [",
                  cpu_info(c.cpu).name, r.mhz, c.vram_wait, r.instructions, r.clocks,
                  seconds(r.clocks, r.mhz));
-    for (int i = 0; i < m.segment_count; i++) {
+    for (int i = 0; o && i < o->segment_count(); i++) {
         uint64_t insns, clocks;
-        segment(r, m, i, insns, clocks);
+        segment(r, *o, i, insns, clocks);
         std::fprintf(f,
                      "%s{\"instructions\": %" PRIu64 ", \"clocks\": %" PRIu64
                      ", \"seconds\": %.6f}",

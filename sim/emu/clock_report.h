@@ -12,12 +12,12 @@ namespace pc98 {
 void clock_summary(const EmuResult& r, const ClockConfig& c, char* out, size_t n);
 
 // One line per digest segment of the finished run: instructions, clocks, seconds.
-void print_segment_clocks(const EmuResult& r, const Machine& m);
+void print_segment_clocks(const EmuResult& r, const Observer& o);
 
 // {"cpu": ..., "mhz": ..., "vram_wait": ..., "instructions": ..., "clocks": ...,
 //  "seconds": ..., "segments": [{"instructions": ..., "clocks": ..., "seconds": ...}]}
-// False when the file cannot be written.
+// False when the file cannot be written. `o`: the run's segments, if observed.
 bool write_clocks_json(const char* path, const EmuResult& r, const ClockConfig& c,
-                       const Machine& m);
+                       const Observer* o);
 
 }  // namespace pc98

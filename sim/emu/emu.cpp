@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "../session.h"
+#include "../observer.h"
 
 namespace pc98 {
 
@@ -21,6 +21,12 @@ const uint64_t SEGMENT_SIZE = Engine::SEGMENT_SIZE;
 const uint64_t WINDOWS = 0xA8000;        // A800:0000-FFFF, window A then window B
 const uint64_t BANK_PAGE = 0xE0000;      // E000:0004-0007, the bank registers
 const uint64_t PAGE = 0x1000;
+
+// Digest segments ended so far (none when the run is not observed).
+uint8_t segments_ended(const Machine& m)
+{
+    return m.observer() ? (uint8_t)m.observer()->segment_count() : 0;
+}
 
 // --- Bus callbacks ---
 
@@ -212,7 +218,7 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
     }
     r.instructions += b.count;
     if (r.clock) {
-        r.clock->segments(r.m->segment_count);
+        r.clock->segments(segments_ended(*r.m));
         if (!r.clock->enter((uint16_t)off, size, r.memory + off)) return r.fault(r.clock->error());
         r.check();  // a tick may have stopped the run
     }
@@ -342,16 +348,16 @@ void Engine::fault(const char* what)
 
 void Engine::check()
 {
-    if (m->run != Machine::Run::Going) uc_emu_stop(uc);
+    if (m->run() != Machine::Run::Going) uc_emu_stop(uc);
 }
 
-int load_com(const char* path, uint8_t* buf, size_t& size, char* msg, size_t msg_size)
+ComLoad load_com(const char* path, uint8_t* buf, size_t& size, char* msg, size_t msg_size)
 {
     size = 0;
     std::FILE* f = std::fopen(path, "rb");
     if (!f) {
         std::snprintf(msg, msg_size, "cannot open %s: %s", path, std::strerror(errno));
-        return EXIT_NO_PROGRAM;
+        return ComLoad::Unreadable;
     }
     size = std::fread(buf, 1, COM_MAX_SIZE + 1, f);
     const bool failed = std::ferror(f);
@@ -359,18 +365,18 @@ int load_com(const char* path, uint8_t* buf, size_t& size, char* msg, size_t msg
     std::fclose(f);
     if (failed) {
         std::snprintf(msg, msg_size, "cannot read %s: %s", path, std::strerror(e));
-        return EXIT_NO_PROGRAM;
+        return ComLoad::Unreadable;
     }
     if (size == 0) {
         std::snprintf(msg, msg_size, "%s is empty: not a program", path);
-        return EXIT_BAD_PROGRAM;
+        return ComLoad::Unfit;
     }
     if (size > COM_MAX_SIZE) {
         std::snprintf(msg, msg_size, "%s is larger than %u bytes, the most a .COM may hold", path,
                       (unsigned)COM_MAX_SIZE);
-        return EXIT_BAD_PROGRAM;
+        return ComLoad::Unfit;
     }
-    return 0;
+    return ComLoad::Loaded;
 }
 
 EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOptions& o)
@@ -397,13 +403,13 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
     r.m = &m;
     r.clock = &clock;
     r.max_instructions = o.max_instructions;
-    m.clock = &r.instructions;
+    if (Observer* ob = m.observer()) ob->set_clock(&r.instructions);
     if (!r.open(memory.get(), 0, res.message, sizeof res.message) || !set_dos_registers(r.uc)) {
         if (!res.message[0]) std::snprintf(res.message, sizeof res.message, "CPU emulator: registers");
         res.status = EmuStatus::Unavailable;
     } else {
         const uc_err err = r.run(0x100);
-        if (m.run == Machine::Run::Going) {
+        if (m.run() == Machine::Run::Going) {
             char at[16], msg[160];
             r.where(at, sizeof at);
             if (err != UC_ERR_OK)
@@ -416,11 +422,11 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
         }
     }
     res.instructions = r.instructions;
-    clock.segments(m.segment_count);
+    clock.segments(segments_ended(m));
     res.clocks = clock.clocks();
     res.mhz = clock.mhz();
-    for (int i = 0; i < Machine::MAX_SEGMENTS; i++) res.segment_clocks[i] = clock.segment_clock(i);
-    m.clock = nullptr;
+    for (int i = 0; i < MAX_SEGMENTS; i++) res.segment_clocks[i] = clock.segment_clock(i);
+    if (Observer* ob = m.observer()) ob->set_clock(nullptr);
     return res;
 }
 

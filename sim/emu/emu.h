@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "../machine.h"
+#include "../observer.h"
 #include "clock.h"
 
 namespace pc98 {
@@ -37,14 +38,19 @@ struct EmuResult {
     unsigned mhz;           // the rate they were estimated at
     // The clocks at the end of each digest segment (the total for those still
     // open when the run ended).
-    uint64_t segment_clocks[Machine::MAX_SEGMENTS];
+    uint64_t segment_clocks[MAX_SEGMENTS];
     char message[200];      // why nothing ran
 };
 
-// Reads a .COM as DOS would take it. Returns 0, or EXIT_NO_PROGRAM (missing,
-// unreadable) or EXIT_BAD_PROGRAM (empty, too large) with a message.
+enum class ComLoad : uint8_t {
+    Loaded,
+    Unreadable,  // missing, or cannot be read
+    Unfit,       // empty, or larger than a .COM may be
+};
+
+// Reads a .COM as DOS would take it; with a message unless Loaded.
 // `buf` holds COM_MAX_SIZE + 1 bytes.
-int load_com(const char* path, uint8_t* buf, size_t& size, char* msg, size_t msg_size);
+ComLoad load_com(const char* path, uint8_t* buf, size_t& size, char* msg, size_t msg_size);
 
 // Loads the image behind a PSP at COM_SEGMENT:0000 and runs it from 0100h
 // until it ends through DOS function 4Ch, a break ends it, or it faults (the

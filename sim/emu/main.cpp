@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "../session.h"
 #include "clock_report.h"
@@ -17,19 +18,19 @@ int main(int argc, char** argv)
     static uint8_t image[pc98::COM_MAX_SIZE + 1];
     size_t size;
     char msg[512];
-    r = pc98::load_com(o.program, image, size, msg, sizeof msg);
-    if (r) {
+    const pc98::ComLoad loaded = pc98::load_com(o.program, image, size, msg, sizeof msg);
+    if (loaded != pc98::ComLoad::Loaded) {
         std::fprintf(stderr, "pc98emu: %s\n", msg);
-        return r;
+        return loaded == pc98::ComLoad::Unfit ? pc98::EXIT_BAD_PROGRAM : pc98::EXIT_NO_PROGRAM;
     }
 
-    static pc98::Machine m;
-    pc98::Session s(m, o, "pc98emu");
-    if (!s.start()) return pc98::EXIT_OUTPUT;
+    pc98::Session s(o, "pc98emu");
+    std::unique_ptr<pc98::Machine> m(new pc98::Machine(s.machine_config()));
+    if (!s.start(*m)) return pc98::EXIT_OUTPUT;
     pc98::EmuOptions eo;
     eo.max_instructions = o.max_instructions;
     eo.clock = o.clock;
-    const pc98::EmuResult res = pc98::run_com(m, image, size, eo);
+    const pc98::EmuResult res = pc98::run_com(*m, image, size, eo);
     if (res.status != pc98::EmuStatus::Ran) {
         std::fprintf(stderr, "pc98emu: %s\n", res.message);
         return res.status == pc98::EmuStatus::BadProgram ? pc98::EXIT_BAD_PROGRAM : pc98::EXIT_FAULT;
@@ -46,9 +47,10 @@ int main(int argc, char** argv)
         const size_t n = std::strlen(extra);
         std::snprintf(extra + n, sizeof extra - n, "%s%s", n ? "; " : "", c);
     }
-    int code = s.finish(extra);
-    if (clocks && m.segment_count > 1) pc98::print_segment_clocks(res, m);
-    if (o.clocks_json && !pc98::write_clocks_json(o.clocks_json, res, o.clock, m)) {
+    int code = s.finish(*m, extra);
+    const pc98::Observer* ob = m->observer();
+    if (clocks && ob && ob->segment_count() > 1) pc98::print_segment_clocks(res, *ob);
+    if (o.clocks_json && !pc98::write_clocks_json(o.clocks_json, res, o.clock, ob)) {
         std::fprintf(stderr, "pc98emu: cannot write %s\n", o.clocks_json);
         if (code < pc98::EXIT_USAGE) code = pc98::EXIT_OUTPUT;
     }

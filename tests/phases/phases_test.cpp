@@ -12,6 +12,7 @@
 #include "graphics/graphics.h"
 #include "sim/host_run.h"
 #include "sim/machine.h"
+#include "sim/observer.h"
 
 namespace {
 
@@ -75,7 +76,10 @@ TEST(DrawingPhases, FromProgramStart)
     calls = &recorded;
     std::unique_ptr<pc98::Machine> m(new pc98::Machine);  // takes the segment marks
     pc98::HostMachineScope scope(*m);
-    m->observe(nullptr, true);
+    pc98::ObserverConfig oc;
+    oc.digest = true;
+    pc98::Observer observer(oc);
+    m->attach(&observer);
 
     run_drawing_phases();
 
@@ -135,7 +139,7 @@ TEST(DrawingPhases, FromProgramStart)
     EXPECT_EQ(recorded.back(), (Call{'L', {564, 219, 1, 2, 3, 0}}));
 
     // One segment mark after each phase.
-    EXPECT_EQ(m->segment_count, 4);
+    EXPECT_EQ(observer.segment_count(), 4);
 }
 
 }  // namespace
