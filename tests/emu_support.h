@@ -16,6 +16,7 @@
 #include "sim/observer.h"
 #include "sim/session.h"
 #include "exits.h"
+#include "recorder.h"
 
 namespace pc98test {
 
@@ -82,14 +83,6 @@ inline std::string event_text(const pc98::Event& e)
     char buf[128];
     pc98::format_event(e, buf, sizeof buf);
     return buf;
-}
-
-// An observer that gives every event to `t`.
-inline pc98::ObserverConfig tracing(pc98::TraceSink& t)
-{
-    pc98::ObserverConfig c;
-    c.sink = &t;
-    return c;
 }
 
 // A fresh machine (heap: half a megabyte of video memory).

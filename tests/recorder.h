@@ -47,6 +47,14 @@ struct Recorder : pc98::TraceSink {
     }
 };
 
+// An observer that gives every event to `t`.
+inline pc98::ObserverConfig tracing(pc98::TraceSink& t)
+{
+    pc98::ObserverConfig c;
+    c.sink = &t;
+    return c;
+}
+
 // A fresh machine (heap: it holds half a megabyte of video memory) as the
 // host backend's, recording every event.
 class MachineTest : public ::testing::Test {
@@ -72,13 +80,7 @@ protected:
     Recorder rec;
 
 private:
-    static pc98::ObserverConfig recording(Recorder& r)
-    {
-        pc98::ObserverConfig c;
-        c.sink = &r;
-        return c;
-    }
-    pc98::Observer observer_{recording(rec)};
+    pc98::Observer observer_{tracing(rec)};
     std::unique_ptr<pc98::Machine> m_;
     std::unique_ptr<pc98::HostMachineScope> scope_;
 };

@@ -180,10 +180,17 @@ inline Implementation& implementation(Impl i)
 // test with the interface's report.
 class RoutineTest : public ::testing::Test {
 protected:
-    RoutineTest() : m_(new pc98::Machine) { m_->observe(&rec, false); }
+    RoutineTest() { configure(pc98::MachineConfig()); }
 
     virtual Impl impl() const = 0;
     pc98::Machine& m() { return *m_; }
+    // Starts again on a fresh machine set up from `c`; the events recorded
+    // so far are kept.
+    void configure(const pc98::MachineConfig& c)
+    {
+        m_.reset(new pc98::Machine(c));
+        m_->attach(&observer_);
+    }
     // Fills video memory with a pattern that no clear or drawing stores.
     void fill_vram(uint8_t v)
     {
@@ -238,6 +245,7 @@ protected:
     Outcome last;                          // of the latest call
 
 private:
+    pc98::Observer observer_{tracing(rec)};
     std::unique_ptr<pc98::Machine> m_;
 };
 
