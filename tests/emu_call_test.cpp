@@ -70,7 +70,8 @@ TEST_F(EmuCallTest, RunsTheLibrarysRoutinesOnTheMachineWithTheObserverSeeingThem
 {
     auto m = pc98test::new_machine();
     CountingSink sink;
-    m->observe(&sink, false);
+    pc98::Observer observer(pc98test::tracing(sink));
+    m->attach(&observer);
     const pc98::CallResult put = lib_->call(*m, "put_pixel", {639, 479, 0x1A5, 0});
     ASSERT_TRUE(put.ok) << put.error;
     EXPECT_EQ(m->vram[479 * 640 + 639], 0xA5);
@@ -108,7 +109,7 @@ TEST_F(EmuCallTest, StopsCallsThatBreakTheConventionNamingTheCall)
         EXPECT_NE(std::string(r.error).find(c.says), std::string::npos)
             << c.routine << ": " << r.error;
         if (lib_->has(c.routine)) {
-            EXPECT_EQ(m->run, pc98::Machine::Run::Failed) << c.routine;
+            EXPECT_EQ(m->run(), pc98::Machine::Run::Failed) << c.routine;
             const pc98::CallResult again = lib_->call(*m, "probe_sum", {1, 2, 3, 4, 5});
             EXPECT_FALSE(again.ok) << c.routine << ": a stopped machine runs nothing";
         }
