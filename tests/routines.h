@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <tuple>
+#include <ostream>
 #include <vector>
 
 #include "recorder.h"
@@ -150,6 +150,7 @@ private:
 enum class Impl : uint8_t { Host, Dos };
 
 inline const char* impl_name(Impl i) { return i == Impl::Host ? "Host" : "Dos"; }
+inline void PrintTo(Impl i, std::ostream* os) { *os << impl_name(i); }
 
 // Every implementation this binary has.
 inline std::vector<Impl> implementations()
@@ -263,27 +264,41 @@ inline std::string impl_test_name(const ::testing::TestParamInfo<Impl>& info)
 }
 
 // A table of cases, each case run against every implementation: instantiate
-// with cases_of(table), names "Host_<case>" and "Dos_<case>" (the case type
-// has a `name`).
+// with cases_of(table) and ImplCaseName(), names "Host_<case>" and
+// "Dos_<case>" (the case type has a `name`).
 template <class Case>
-class RoutineCases : public RoutineTest,
-                     public ::testing::WithParamInterface<std::tuple<Impl, Case>> {
-protected:
-    Impl impl() const override { return std::get<0>(this->GetParam()); }
-    const Case& param() const { return std::get<1>(this->GetParam()); }
+struct ImplCase {
+    Impl impl;
+    Case c;
 };
 
-template <class Container>
-auto cases_of(const Container& table)
+template <class Case>
+void PrintTo(const ImplCase<Case>& p, std::ostream* os)
 {
-    return ::testing::Combine(PC98_IMPLEMENTATIONS, ::testing::ValuesIn(table));
+    *os << impl_name(p.impl) << " " << p.c.name;
+}
+
+template <class Case>
+class RoutineCases : public RoutineTest, public ::testing::WithParamInterface<ImplCase<Case>> {
+protected:
+    Impl impl() const override { return this->GetParam().impl; }
+    const Case& param() const { return this->GetParam().c; }
+};
+
+template <class Case, size_t N>
+auto cases_of(const Case (&table)[N])
+{
+    std::vector<ImplCase<Case>> all;
+    for (Impl i : implementations())
+        for (const Case& c : table) all.push_back({i, c});
+    return ::testing::ValuesIn(all);
 }
 
 struct ImplCaseName {
     template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<std::tuple<Impl, Case>>& info) const
+    std::string operator()(const ::testing::TestParamInfo<ImplCase<Case>>& info) const
     {
-        return std::string(impl_name(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+        return std::string(impl_name(info.param.impl)) + "_" + info.param.c.name;
     }
 };
 
