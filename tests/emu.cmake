@@ -31,3 +31,10 @@ target_compile_definitions(pc98_emu_tests PRIVATE
   GFXCALL_ELF_PATH="$<TARGET_FILE:GFXCALL_elf>")
 add_dependencies(pc98_emu_tests pc98emu pc98run DEMO HELLO GFXCALL)
 gtest_discover_tests(pc98_emu_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
+
+# The routines' tests run against the real binary too, through those calls.
+target_link_libraries(pc98_tests PRIVATE pc98emu_core)
+target_compile_definitions(pc98_tests PRIVATE
+  GFXCALL_COM_PATH="$<TARGET_PROPERTY:GFXCALL,COM_FILE>"
+  GFXCALL_ELF_PATH="$<TARGET_FILE:GFXCALL_elf>")
+add_dependencies(pc98_tests GFXCALL)
