@@ -32,6 +32,25 @@ PF_INLINE uint16_t next_row(uint16_t row)
     return row;
 }
 
+#if !defined(PF_HAVE_VRAM_FILL_ROWS)
+// Wide rows with their counts of byte stores fixed: from `pos`, on each of
+// `rows` rows, Lead byte stores, `groups` 32-bit string stores of `pattern`
+// and Tail byte stores, then the step to the next row's first pixel, 640
+// bytes on from this row's, and its bank step.
+template <int Lead, int Tail>
+PF_INLINE void vram_fill_rows(uint16_t pos, uint16_t rows, uint16_t groups, uint32_t pattern)
+{
+    const uint16_t to_next = (uint16_t)(640 - Lead - Tail - 4 * groups);
+    do {
+        for (int i = 0; i < Lead; i++) vram_wr8(pos++, (uint8_t)pattern);
+        pos = vram_stos32(pos, pattern, groups);
+        for (int i = 0; i < Tail; i++) vram_wr8(pos++, (uint8_t)pattern);
+        pos = (uint16_t)(pos + to_next);
+        if ((int16_t)pos < 0) pos = bank_up(pos);
+    } while (--rows);
+}
+#endif
+
 template <int Width>
 void narrow_rows(uint16_t row, uint16_t rows, uint8_t colour)
 {
@@ -61,11 +80,13 @@ void wide_rows_with_lead(uint16_t row, uint16_t rows, RowShape shape, uint8_t co
 
 }  // namespace
 
-GFX_CALL void fill_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
-                       uint16_t page)
+// The caller's flags are kept around the box (PF_KEEP_FLAGS6).
+PF_KEEP_FLAGS6(fill_box, fill_box_work)
+
+static PF_WORK6(fill_box_work, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2,
+                uint16_t colour, uint16_t page)
 {
     set_video_segments();
-    const uint32_t flags = flags_save();
     order_corners(x1, y1, x2, y2);
     const uint16_t row = pair_banks(x1, y1, page);
     cld();  // the rows' string stores must ascend
@@ -92,5 +113,4 @@ GFX_CALL void fill_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint1
         }
         vram_string_end();
     }
-    flags_restore(flags);
 }

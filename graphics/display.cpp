@@ -10,13 +10,13 @@ GFX_CALL uint16_t has_extended_graphics()
 
 GFX_CALL void graphics_display_on()
 {
-    outb(0x0D, 0xA2);  // GDC: start display
+    outb(GDC_START, GDC_COMMAND);
     wrwork8(WORK_GDC_FLAGS, rdwork8(WORK_GDC_FLAGS) | 0x80);
 }
 
 GFX_CALL void graphics_display_off()
 {
-    outb(0x0C, 0xA2);  // GDC: stop display
+    outb(GDC_STOP, GDC_COMMAND);
     wrwork8(WORK_GDC_FLAGS, rdwork8(WORK_GDC_FLAGS) & 0x7F);
 }
 
@@ -50,13 +50,14 @@ static void clear_page_banks(uint8_t start_a, uint8_t start_b, uint32_t pattern)
     vram_stos32(0, pattern, 0x3A00);
 }
 
-GFX_CALL void clear_pages(uint16_t colour, uint16_t which)
+// The caller's flags are kept around the clear (PF_KEEP_FLAGS2).
+PF_KEEP_FLAGS2(clear_pages, clear_pages_work)
+
+static GFX_CALL void clear_pages_work(uint16_t colour, uint16_t which)
 {
-    const uint32_t flags = flags_save();
     cld();
     set_video_segments();
     const uint32_t pattern = (uint8_t)colour * 0x01010101u;
     if (which == 0 || which == 2) clear_page_banks(0, 1, pattern);
     if (which == 1 || which == 2) clear_page_banks(8, 9, pattern);
-    flags_restore(flags);
 }

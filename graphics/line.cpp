@@ -13,6 +13,33 @@
 // goes through window A only, so a position in window B (or wrapped below
 // 0000h) is brought back before the next store (vram_line_walk).
 //
+#if !defined(PF_HAVE_VRAM_LINE_WALK)
+// One walk: `major` pixels of `colour` from `pos` (in window A), with its two
+// moves, Straight and Diagonal, built in. The error term climbs by `minor`
+// per pixel; when it turns non-negative, `major` comes off it and the
+// diagonal move is made, else the straight one. After every move (the last
+// one too) a set bit 15 is bank_down after a leftward straight move
+// (Straight < 0), else bank_up. `error` starts at -major - 1.
+template <int Straight, int Diagonal>
+PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int16_t error,
+                              uint8_t colour)
+{
+    uint16_t left = major;
+    do {
+        vram_wr8(pos, colour);
+        error = (int16_t)(error + minor);
+        if (error >= 0) {
+            error = (int16_t)(error - major);
+            pos = (uint16_t)(pos + Diagonal);
+            if ((int16_t)pos < 0) pos = bank_up(pos);
+        } else {
+            pos = (uint16_t)(pos + Straight);
+            if ((int16_t)pos < 0) pos = Straight < 0 ? bank_down(pos) : bank_up(pos);
+        }
+    } while (--left);
+}
+#endif
+
 // Drawn from (x1, y1), the upper end (y1 <= y2).
 PF_INLINE void draw_from_top(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t c,
                              uint16_t page)
@@ -38,10 +65,12 @@ PF_INLINE void draw_from_top(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2,
     }
 }
 
-GFX_CALL void draw_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
-                        uint16_t page)
+// The caller's flags are kept around the walk (PF_KEEP_FLAGS6).
+PF_KEEP_FLAGS6(draw_line, draw_line_work)
+
+static PF_WORK6(draw_line_work, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2,
+                uint16_t colour, uint16_t page)
 {
-    const uint32_t flags = flags_save();
     set_video_segments();
     // Ordered by y, each way with its own copy of the walk, so that no
     // endpoint is exchanged.
@@ -49,5 +78,4 @@ GFX_CALL void draw_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint
         draw_from_top(x2, y2, x1, y1, (uint8_t)colour, page);
     else
         draw_from_top(x1, y1, x2, y2, (uint8_t)colour, page);
-    flags_restore(flags);
 }

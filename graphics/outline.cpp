@@ -8,6 +8,35 @@
 
 namespace {
 
+#if !defined(PF_HAVE_VRAM_STORE_ROW)
+// One row by the row rule's counts, the direction flag clear: `lead` byte
+// stores, `groups` 32-bit string stores of `pattern`, `tail` byte stores.
+// Returns the position after the last store.
+PF_INLINE uint16_t vram_store_row(uint16_t pos, uint16_t lead, uint16_t groups, uint16_t tail,
+                                  uint32_t pattern)
+{
+    for (; lead; --lead) vram_wr8(pos++, (uint8_t)pattern);
+    pos = vram_stos32(pos, pattern, groups);
+    for (; tail; --tail) vram_wr8(pos++, (uint8_t)pattern);
+    return pos;
+}
+#endif
+
+#if !defined(PF_HAVE_VRAM_COLUMN)
+// `count` byte stores of `colour` down a column from `pos`, 640 bytes
+// apart, each step down with its bank step. Returns the position one row
+// below the last store, or `pos` when count is 0.
+PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
+{
+    for (; count; --count) {
+        vram_wr8(pos, colour);
+        pos = (uint16_t)(pos + 640);
+        if ((int16_t)pos < 0) pos = bank_up(pos);
+    }
+    return pos;
+}
+#endif
+
 struct Outline {
     RowShape row;     // the row rule for x1..x2, the same for both edges
     uint16_t inner;   // rows strictly between the top and bottom edges
@@ -31,11 +60,13 @@ PF_INLINE uint16_t draw_vspan(const Outline& o, uint16_t pos)
 
 }  // namespace
 
-GFX_CALL void draw_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
-                       uint16_t page)
+// The caller's flags are kept around the outline (PF_KEEP_FLAGS6).
+PF_KEEP_FLAGS6(draw_box, draw_box_work)
+
+static PF_WORK6(draw_box_work, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2,
+                uint16_t colour, uint16_t page)
 {
     set_video_segments();
-    const uint32_t flags = flags_save();
     order_corners(x1, y1, x2, y2);
     const uint16_t start = pair_banks(x1, y1, page);
     cld();  // the edges' string stores must ascend
@@ -65,5 +96,4 @@ GFX_CALL void draw_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint1
     pos = draw_vspan(o, pos);
     draw_hspan(o, pos);
     vram_string_end();
-    flags_restore(flags);
 }

@@ -31,7 +31,6 @@ Machine::Machine(const MachineConfig& config) : config_(config)
     bank[1] = 1;
     work_045c = config.no_extended_graphics ? (uint8_t)(config.work_045c & ~0x40) : config.work_045c;
     work_054c = config.work_054c;
-    flags = 0x0002;  // bit 1 always reads 1 on the 386
     display = Display{true, 400, false};
     observer_ = nullptr;
     run_ = Run::Going;

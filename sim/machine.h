@@ -112,7 +112,6 @@ public:
     uint16_t bank[2];   // bank register A (E000:0004), B (E000:0006)
     uint8_t work_045c;  // extended graphics present: bit 6
     uint8_t work_054c;  // graphics display on: bit 7
-    uint32_t flags;     // the processor flags the host backend keeps (DF)
     Display display;
 
     // --- How the run stands. ---
@@ -162,17 +161,6 @@ public:
         return v;
     }
     uint32_t vram_read(uint16_t pos, int width);
-
-    // rep stos: count stores of width bytes, moving as the direction flag says.
-    uint16_t stos(uint16_t pos, int width, uint32_t v, uint32_t count)
-    {
-        int step = (flags & 0x0400u) ? -width : width;
-        for (uint32_t i = 0; i < count; i++) {
-            vram_write(pos, width, v);
-            pos = (uint16_t)(pos + step);
-        }
-        return pos;
-    }
 
     // E000h: offset 4..7, width 1 or 2.
     uint16_t bank_read(uint16_t off, int width);

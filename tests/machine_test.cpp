@@ -47,17 +47,6 @@ TEST_F(MachineTest, StoresRunOnFromWindowAIntoWindowB)
     EXPECT_EQ(w[0].bank_a, 4);
 }
 
-TEST_F(MachineTest, StringStoresFollowTheDirectionFlag)
-{
-    EXPECT_EQ(m().stos(0x0100, 4, 0x01010101, 3), 0x010C);
-    m().flags |= 0x0400;
-    EXPECT_EQ(m().stos(0x0100, 1, 0x02, 3), 0x00FD);
-    auto w = rec.of(Ev::VramWrite);
-    ASSERT_EQ(w.size(), 6u);
-    const uint16_t want[] = {0x0100, 0x0104, 0x0108, 0x0100, 0x00FF, 0x00FE};
-    for (int i = 0; i < 6; i++) EXPECT_EQ(w[i].pos, want[i]) << i;
-}
-
 // Each access the machine does not have stops the run, and the first fault
 // is the one reported.
 TEST(MachineFaults, AccessesOutsideTheModelStopTheRun)

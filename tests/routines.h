@@ -16,6 +16,7 @@
 #include "recorder.h"
 
 #include "graphics/graphics.h"
+#include "platform/platform.h"
 #include "sim/host_run.h"
 #include "sim/machine.h"
 
@@ -94,7 +95,7 @@ public:
         for (uint16_t v : args)
             if (n < 6) a[n++] = v;
         pc98::HostMachineScope scope(m);
-        m.flags = eflags;
+        host_flags = eflags;
         Outcome o;
         switch (r) {
         case Routine::HasExtendedGraphics: o.ax = ::has_extended_graphics(); break;
@@ -109,7 +110,7 @@ public:
         case Routine::FillBox: ::fill_box(a[0], a[1], a[2], a[3], a[4], a[5]); break;
         case Routine::DrawBox: ::draw_box(a[0], a[1], a[2], a[3], a[4], a[5]); break;
         }
-        o.eflags = m.flags;
+        o.eflags = host_flags;
         return o;
     }
 };

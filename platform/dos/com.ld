@@ -34,7 +34,7 @@ SECTIONS
         *(.init_array .init_array.* .ctors .ctors.* .preinit_array .fini_array .fini_array.* .dtors .dtors.*)
     }
     /DISCARD/ : {
-        *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.gnu.*)
+        *(.comment) *(.note .note.*) *(.discard.*) *(.eh_frame .eh_frame_hdr) *(.gnu.*)
     }
 }
 

@@ -30,9 +30,15 @@ function(pc98_dos_target t)
   target_include_directories(${t} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# The library's and the demonstration's own tuning, kept out of the headers
+# that users include: one imul in place of a chain of shifts and adds (the
+# fill pattern, the generator's step).
+set(PC98_DOS_TUNE -mtune=generic)
+
 # The library alone: what a user's program links.
 add_library(pc98gfx STATIC ${GRAPHICS_SOURCES})
 pc98_dos_target(pc98gfx)
+target_compile_options(pc98gfx PRIVATE ${PC98_DOS_TUNE})
 
 # pc98_add_com(NAME [EXCLUDE_FROM_ALL] SOURCES src...): NAME.COM in the build
 # directory from the sources, the library and the start-up code. The target
@@ -64,4 +70,5 @@ function(pc98_add_com name)
 endfunction()
 
 pc98_add_com(DEMO SOURCES ${DEMO_SOURCES})
+target_compile_options(DEMO_elf PRIVATE ${PC98_DOS_TUNE})
 pc98_add_com(HELLO SOURCES ${PROJECT_SOURCE_DIR}/examples/hello_box.cpp)

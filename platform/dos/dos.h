@@ -1,0 +1,144 @@
+// Real-mode DOS backend of platform/platform.h: every accessor one or two
+// instructions of inline assembly, far data through FS and GS alone.
+#pragma once
+
+#include <stdint.h>
+
+// Far pointers for lfs/lgs, which load a segment register from memory in
+// one instruction (a mov to a segment register needs a general one first).
+struct pf_far16 {
+    uint16_t off, seg;
+};
+static const pf_far16 pf_vram_far = {0, 0xA800};
+static const pf_far16 pf_bank_far = {0, 0xE000};
+
+// FS = A800h (windows A and B), GS = E000h (bank registers).
+PF_INLINE void set_video_segments()
+{
+    uint16_t scratch;
+    asm volatile("lfsw %1, %0\n\tlgsw %2, %0"
+                 : "=&r"(scratch) : "m"(pf_vram_far), "m"(pf_bank_far));
+}
+
+// The address is only a number in the FS or GS segment; the memory operand
+// lets the compiler choose the addressing form.
+#define PF_FAR8(off) (*(uint8_t*)(uintptr_t)(uint16_t)(off))
+#define PF_FAR16(off) (*(uint16_t*)(uintptr_t)(uint16_t)(off))
+
+PF_INLINE void vram_wr8(uint16_t pos, uint8_t v)
+{
+    asm volatile("movb %1, %%fs:%0" : "=m"(PF_FAR8(pos)) : "qi"(v));
+}
+PF_INLINE uint8_t vram_rd8(uint16_t pos)
+{
+    uint8_t v;
+    asm volatile("movb %%fs:%1, %0" : "=q"(v) : "m"(PF_FAR8(pos)));
+    return v;
+}
+
+// rep stosd at A800:pos; ES is borrowed and given back, as the compiler
+// takes ES = DS. Returns the position after the last store.
+PF_INLINE uint16_t vram_stos32(uint16_t pos, uint32_t v, uint16_t count)
+{
+    uint32_t di = pos, cx = count;
+    asm volatile("pushw %%es\n\tpushw %%fs\n\tpopw %%es\n\t"
+                 "rep stosl\n\tpopw %%es"
+                 : "+D"(di), "+c"(cx) : "a"(v) : "memory");
+    return (uint16_t)di;
+}
+
+// ES = A800h for the string stores that follow, until vram_string_end()
+// gives ES back as DS. The compiler takes ES = DS, so in between nothing may
+// use a string instruction on the program's own data.
+PF_INLINE void vram_string_begin()
+{
+    uint16_t scratch;
+    asm volatile("lesw %1, %0" : "=r"(scratch) : "m"(pf_vram_far) : "memory");
+}
+PF_INLINE void vram_string_end() { asm volatile("pushw %%ds\n\tpopw %%es" ::: "memory"); }
+
+// y * 640 + x of the zero-extended values: the place of pixel (x, y) from
+// its page's start. One imul; the compiler's own choice is a lea and a
+// shift.
+PF_INLINE uint32_t vram_offset(uint16_t x, uint16_t y)
+{
+    uint32_t row = y;
+    asm("imull $640, %0, %0" : "+r"(row) : : "cc");
+    return row + x;
+}
+
+// Bank registers, through GS = E000h.
+PF_INLINE void bank_wr16(uint16_t reg, uint16_t v)
+{
+    asm volatile("movw %1, %%gs:%0" : "=m"(PF_FAR16(reg)) : "ri"(v));
+}
+PF_INLINE void bank_wr8(uint16_t reg, uint8_t v)
+{
+    asm volatile("movb %1, %%gs:%0" : "=m"(PF_FAR8(reg)) : "qi"(v));
+}
+PF_INLINE uint16_t bank_rd16(uint16_t reg)
+{
+    uint16_t v;
+    asm volatile("movw %%gs:%1, %0" : "=r"(v) : "m"(PF_FAR16(reg)));
+    return v;
+}
+PF_INLINE void bank_inc8(uint16_t reg)
+{
+    asm volatile("incb %%gs:%0" : "+m"(PF_FAR8(reg)) : : "cc");
+}
+PF_INLINE void bank_dec8(uint16_t reg)
+{
+    asm volatile("decb %%gs:%0" : "+m"(PF_FAR8(reg)) : : "cc");
+}
+PF_INLINE void bank_add16(uint16_t reg, uint16_t v)
+{
+    asm volatile("addw %1, %%gs:%0" : "+m"(PF_FAR16(reg)) : "ri"(v) : "cc");
+}
+
+// BIOS work area, segment 0000h, through FS for one access; FS is given back.
+PF_INLINE uint8_t rdwork8(uint16_t off)
+{
+    uint8_t v;
+    asm volatile("pushw %%fs\n\tpushw $0\n\tpopw %%fs\n\t"
+                 "movb %%fs:%1, %0\n\tpopw %%fs"
+                 : "=q"(v) : "m"(PF_FAR8(off)));
+    return v;
+}
+PF_INLINE void wrwork8(uint16_t off, uint8_t v)
+{
+    asm volatile("pushw %%fs\n\tpushw $0\n\tpopw %%fs\n\t"
+                 "movb %1, %%fs:%0\n\tpopw %%fs"
+                 : "=m"(PF_FAR8(off)) : "qi"(v));
+}
+
+PF_INLINE void outb(uint8_t v, uint16_t port)
+{
+    asm volatile("outb %0, %w1" : : "a"(v), "Nd"(port));
+}
+
+PF_INLINE void cld() { asm volatile("cld" ::: "memory"); }
+
+// One BIOS or DOS call. The vector is a constant of the call site.
+template <uint8_t Vector>
+PF_INLINE void intcall(const biosregs& in, biosregs& out)
+{
+    uint32_t ax = in.ax, bx = in.bx, cx = in.cx, dx = in.dx;
+    asm volatile("int %4"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+                 : "i"(Vector)
+                 : "esi", "edi", "memory", "cc");
+    out.ax = (uint16_t)ax;
+    out.bx = (uint16_t)bx;
+    out.cx = (uint16_t)cx;
+    out.dx = (uint16_t)dx;
+}
+
+// Segment marks exist for the host's trace only; here they cost nothing.
+PF_INLINE void trace_mark(uint16_t) {}
+
+#include "keep_flags.h"
+
+#include "column.h"
+#include "fill_rows.h"
+#include "line_walk.h"
+#include "store_row.h"

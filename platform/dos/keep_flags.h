@@ -1,0 +1,44 @@
+// Frames that keep the caller's flags (PF_KEEP_FLAGS2, PF_KEEP_FLAGS6 of
+// platform/platform.h): the routine is pushfl, a call of its work, popfl and
+// ret. Whatever frame the compiler builds for the work, and its stack
+// adjustment by add does change the arithmetic flags, the popfl is the last
+// instruction before the return.
+//
+// The routines are the library's (GFX_CALL: EAX, EDX, ECX, then 32-bit stack
+// slots that the routine pops). The registers pass through to the work.
+//
+// The frame is assembly in .text under the routine's own (mangled) name,
+// which the "i" operands print. The statement needs a function to stand in:
+// an emitter that is never called, in a section that com.ld discards.
+#pragma once
+
+// The frame of `routine`: pushfl, calll work, popfl, then `ret`.
+#define PF_FRAME(routine, work, ret)                                                   \
+    __attribute__((used, section(".discard.frames"))) static void routine##_frame_emitter() \
+    {                                                                                   \
+        asm(".pushsection .text\n\t"                                                    \
+            ".globl %c0\n\t"                                                            \
+            ".type %c0, @function\n"                                                    \
+            "%c0:\n\t"                                                                  \
+            "pushfl\n\t"                                                                \
+            "calll %c1\n\t"                                                             \
+            "popfl\n\t" ret "\n\t"                                                      \
+            ".size %c0, . - %c0\n\t"                                                    \
+            ".popsection"                                                               \
+            : : "i"(routine), "i"(work));                                               \
+    }
+
+#define PF_KEEP_FLAGS2(routine, work)                                                  \
+    static GFX_CALL void work(uint16_t, uint16_t);                                      \
+    PF_FRAME(routine, work, "retl")
+
+// The six-argument work takes its stack arguments where the routine's caller
+// put them, above the saved flags and the caller's return address: those two
+// are parameters of its own (PF_WORK6), and the frame's retl pops the caller's
+// three slots.
+#define PF_WORK6(work, a, b, c, d, e, f) \
+    __attribute__((regparm(3))) void work(a, b, c, uint32_t, uint32_t, d, e, f)
+
+#define PF_KEEP_FLAGS6(routine, work)                                                  \
+    static PF_WORK6(work, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);  \
+    PF_FRAME(routine, work, "retl $12")

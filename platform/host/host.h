@@ -1,0 +1,103 @@
+// Host backend of platform/platform.h: every operation is a bus access of
+// the simulated machine (sim/machine.h), in the order the DOS code makes it.
+// The processor is the backend's own: the flags (the direction flag is all
+// the routines use) and string stores as loops of bus accesses.
+#pragma once
+
+#include <stdint.h>
+
+#include "../../sim/machine.h"
+
+// The machine the backend drives, set by the runner (sim/host_run.h).
+extern pc98::Machine* host_machine;
+// The processor flags; 0002h at the start, as bit 1 always reads 1.
+extern uint32_t host_flags;
+
+PF_INLINE void set_video_segments() {}
+
+PF_INLINE void vram_wr8(uint16_t pos, uint8_t v) { host_machine->vram_write(pos, 1, v); }
+PF_INLINE uint8_t vram_rd8(uint16_t pos) { return host_machine->vram_read8(pos); }
+
+// rep stosd: count stores, moving as the direction flag says.
+PF_INLINE uint16_t vram_stos32(uint16_t pos, uint32_t v, uint16_t count)
+{
+    const uint16_t step = (host_flags & FLAG_DF) ? (uint16_t)-4 : (uint16_t)4;
+    for (; count; --count) {
+        host_machine->vram_write(pos, 4, v);
+        pos = (uint16_t)(pos + step);
+    }
+    return pos;
+}
+
+PF_INLINE void vram_string_begin() {}
+PF_INLINE void vram_string_end() {}
+
+PF_INLINE uint32_t vram_offset(uint16_t x, uint16_t y) { return (uint32_t)y * 640u + x; }
+
+PF_INLINE void bank_wr16(uint16_t reg, uint16_t v) { host_machine->bank_write(reg, 2, v); }
+PF_INLINE void bank_wr8(uint16_t reg, uint8_t v) { host_machine->bank_write(reg, 1, v); }
+PF_INLINE uint16_t bank_rd16(uint16_t reg) { return host_machine->bank_read(reg, 2); }
+// In-place steps are what the bus sees of incb/decb/addw: a read, then a write.
+PF_INLINE void bank_inc8(uint16_t reg)
+{
+    host_machine->bank_write(reg, 1, (uint8_t)(host_machine->bank_read(reg, 1) + 1));
+}
+PF_INLINE void bank_dec8(uint16_t reg)
+{
+    host_machine->bank_write(reg, 1, (uint8_t)(host_machine->bank_read(reg, 1) - 1));
+}
+PF_INLINE void bank_add16(uint16_t reg, uint16_t v)
+{
+    host_machine->bank_write(reg, 2, (uint16_t)(host_machine->bank_read(reg, 2) + v));
+}
+
+PF_INLINE uint8_t rdwork8(uint16_t off) { return host_machine->work_read(off); }
+PF_INLINE void wrwork8(uint16_t off, uint8_t v) { host_machine->work_write(off, v); }
+
+PF_INLINE void outb(uint8_t v, uint16_t port) { host_machine->port_out(port, v); }
+
+PF_INLINE void cld() { host_flags &= ~(uint32_t)FLAG_DF; }
+
+// The caller's flags around the work, as the DOS frame keeps them.
+#define PF_KEEP_FLAGS2(routine, work)                                                  \
+    static void work(uint16_t, uint16_t);                                               \
+    GFX_CALL void routine(uint16_t a, uint16_t b)                                       \
+    {                                                                                   \
+        const uint32_t caller_flags = host_flags;                                       \
+        work(a, b);                                                                     \
+        host_flags = caller_flags;                                                      \
+    }
+#define PF_WORK6(work, a, b, c, d, e, f) void work(a, b, c, d, e, f)
+#define PF_KEEP_FLAGS6(routine, work)                                                  \
+    static PF_WORK6(work, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);  \
+    GFX_CALL void routine(uint16_t a, uint16_t b, uint16_t c, uint16_t d, uint16_t e,   \
+                          uint16_t f)                                                   \
+    {                                                                                   \
+        const uint32_t caller_flags = host_flags;                                       \
+        work(a, b, c, d, e, f);                                                         \
+        host_flags = caller_flags;                                                      \
+    }
+
+// Ends the host run where DOS would end the process (function 4Ch, a break
+// at the key wait, or a call the machine does not serve): calls the
+// runner's handler, which does not return.
+struct HostStop {
+    void (*fn)(void* ctx);
+    void* ctx;
+};
+extern HostStop host_stop_handler;
+[[noreturn]] void host_stop();
+
+template <uint8_t Vector>
+PF_INLINE void intcall(const biosregs& in, biosregs& out)
+{
+    pc98::Regs r = {in.ax, in.bx, in.cx, in.dx};
+    if (host_machine->interrupt(Vector, r) != pc98::Machine::Run::Going)
+        host_stop();
+    out.ax = r.ax;
+    out.bx = r.bx;
+    out.cx = r.cx;
+    out.dx = r.dx;
+}
+
+PF_INLINE void trace_mark(uint16_t id) { host_machine->mark(id); }
