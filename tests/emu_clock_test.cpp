@@ -2,9 +2,16 @@
 // forms the library uses, and small loops against hand-counted clocks.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "emu_support.h"
+#include "sim/emu/clock_table.h"
 
 namespace {
 
@@ -60,6 +67,248 @@ TEST(EmuClockTest, ATickStopsTheRunThroughTheMachine)
     EXPECT_EQ(t.at.size(), 5u);
     EXPECT_GE(r.instructions, 500u);
     EXPECT_LT(r.instructions, 510u);
+}
+
+}  // namespace
+
+namespace {
+
+pc98::EmuResult run_on(pc98::Machine& m, const std::vector<uint8_t>& program, pc98::Cpu cpu,
+                       unsigned vram_wait = 0)
+{
+    pc98::EmuOptions o;
+    o.clock.cpu = cpu;
+    o.clock.vram_wait = vram_wait;
+    return pc98::run_com(m, program.data(), program.size(), o);
+}
+
+// Small programs and their clocks counted by hand from the manuals' tables.
+struct HandCounted {
+    const char* what;
+    std::vector<uint8_t> program;
+    uint64_t i386, i486, pentium;
+};
+
+const HandCounted HAND_COUNTED[] = {
+    // 386: mov 2, 1000 dec 2, 999 jnz taken 7+m (m of dec cx: 1), one not
+    // taken 3, mov 2, int 37. i486: 1 + 1000 + 999 x 3 + 1 + 1 + 26.
+    // Pentium: mov alone (dec reads CX), dec and jnz paired 1 clock each
+    // round; the first jnz is not in the branch buffer and the last leaves
+    // it: two mispredictions in the V pipe, 4 each; mov 1, int 16.
+    {"dec/jnz loop", COUNT_DOWN, 2 + 2000 + 999 * 8 + 3 + 2 + 37, 1 + 1000 + 999 * 3 + 1 + 1 + 26,
+     1 + 1 + 999 + 4 + 4 + 1 + 16},
+    // mov cx,5; mov di,200h; xor ax,ax; rep stosb; mov cx,0; rep stosb;
+    // mov ax,4C00h; int 21h. 386: 2+2+2 + (5+5x5) + 2 + 5 + 2 + 37.
+    // i486: 1+1+1 + (7+4x5) + 1 + 5 + 1 + 26. Pentium: the movs paired 1,
+    // xor 1, 9+5, mov 1, 6, mov 1, int 16.
+    {"rep stosb of 5 and of 0",
+     {0xB9, 0x05, 0x00, 0xBF, 0x00, 0x02, 0x31, 0xC0, 0xF3, 0xAA, 0xB9, 0x00, 0x00, 0xF3, 0xAA,
+      0xB8, 0x00, 0x4C, 0xCD, 0x21},
+     6 + 30 + 2 + 5 + 2 + 37, 3 + 27 + 1 + 5 + 1 + 26, 1 + 1 + 14 + 1 + 6 + 1 + 16},
+    // mov bx,300h; add [bx+si],ax; imul eax,eax,280h; mov ax,4C00h; int 21h.
+    // 386: 2, 7+1 (two registers), 6+10 (640 has 10 significant bits), 2, 37.
+    // i486: 1, 3+1+1 (interlock on BX), 10+10+1 (prefix), 1, 26.
+    // Pentium: add cannot pair with the mov it depends on, and waits a clock
+    // for BX; imul 10 + 1 (prefix); mov 1, int 16.
+    {"memory forms, prefix, early-out multiply",
+     {0xBB, 0x00, 0x03, 0x01, 0x00, 0x66, 0x69, 0xC0, 0x80, 0x02, 0x00, 0x00, 0xB8, 0x00, 0x4C,
+      0xCD, 0x21},
+     2 + 8 + 16 + 2 + 37, 1 + 5 + 21 + 1 + 26, 1 + 4 + 11 + 1 + 16},
+};
+
+TEST(EmuClockTest, SmallProgramsTakeTheClocksCountedByHand)
+{
+    for (const HandCounted& h : HAND_COUNTED) {
+        const struct {
+            pc98::Cpu cpu;
+            uint64_t clocks;
+        } runs[] = {{pc98::Cpu::I386, h.i386}, {pc98::Cpu::I486, h.i486},
+                    {pc98::Cpu::Pentium, h.pentium}};
+        for (const auto& run : runs) {
+            auto m = new_machine();
+            const pc98::EmuResult r = run_on(*m, h.program, run.cpu);
+            ASSERT_EQ(m->run(), pc98::Machine::Run::Exited) << h.what << ": " << m->error();
+            EXPECT_EQ(r.clocks, run.clocks) << h.what << " on " << pc98::cpu_info(run.cpu).label;
+        }
+    }
+}
+
+TEST(EmuClockTest, EachVideoMemoryAndBankRegisterAccessWaits)
+{
+    // push A800h; pop fs; mov fs:[0],al; mov fs:[8001h],al;
+    // push E000h; pop gs; inc byte gs:[4] (a read and a write); exit.
+    const std::vector<uint8_t> program = {
+        0x68, 0x00, 0xA8, 0x0F, 0xA1, 0x64, 0xA2, 0x00, 0x00, 0x64, 0xA2, 0x01, 0x80,
+        0x68, 0x00, 0xE0, 0x0F, 0xA9, 0x65, 0xFE, 0x06, 0x04, 0x00,
+        0xB8, 0x00, 0x4C, 0xCD, 0x21};
+    for (pc98::Cpu cpu : {pc98::Cpu::I386, pc98::Cpu::I486, pc98::Cpu::Pentium}) {
+        auto m0 = new_machine(), m4 = new_machine();
+        const pc98::EmuResult r0 = run_on(*m0, program, cpu, 0);
+        const pc98::EmuResult r4 = run_on(*m4, program, cpu, 4);
+        ASSERT_EQ(m4->run(), pc98::Machine::Run::Exited) << m4->error();
+        EXPECT_EQ(r4.clocks - r0.clocks, 4u * 4) << pc98::cpu_info(cpu).label;
+    }
+}
+
+TEST(EmuClockTest, AFormWithoutATableEntryIsAFaultNamingIt)
+{
+    // mov bx,300h; xlat; mov ax,4C00h; int 21h
+    const std::vector<uint8_t> program = {0xBB, 0x00, 0x03, 0xD7, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
+    auto m = new_machine();
+    run_on(*m, program, pc98::Cpu::I486);
+    EXPECT_EQ(m->run(), pc98::Machine::Run::Failed);
+    EXPECT_NE(std::string(m->error()).find("'xlatb'"), std::string::npos) << m->error();
+    // Without a processor every instruction is one clock, and nothing is missing.
+    auto plain = new_machine();
+    const pc98::EmuResult r = run_on(*plain, program, pc98::Cpu::None);
+    EXPECT_EQ(plain->run(), pc98::Machine::Run::Exited) << plain->error();
+    EXPECT_EQ(r.clocks, 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The manuals' figures for the forms the library's code executes, as
+// {not taken or fixed, taken or a rep's iteration, a rep of none}.
+struct Figures {
+    const char* name;
+    const char* shape;
+    pc98::Timing i386, i486, pentium;
+};
+
+const Figures MANUALS[] = {
+    {"mov", "rr", {2}, {1}, {1}},       {"mov", "rm", {4}, {1}, {1}},
+    {"mov", "mr", {2}, {1}, {1}},       {"mov", "ri", {2}, {1}, {1}},
+    {"mov", "mi", {2}, {1}, {1}},       {"movzx", "rr", {3}, {3}, {3}},
+    {"movzx", "rm", {6}, {3}, {3}},     {"lea", "rm", {2}, {1}, {1}},
+    {"les", "rm", {7}, {6}, {4}},       {"lfs", "rm", {7}, {6}, {4}},
+    {"lgs", "rm", {7}, {6}, {4}},       {"add", "rr", {2}, {1}, {1}},
+    {"add", "ri", {2}, {1}, {1}},       {"add", "mi", {7}, {3}, {3}},
+    {"sub", "rr", {2}, {1}, {1}},       {"sub", "ri", {2}, {1}, {1}},
+    {"sub", "mi", {7}, {3}, {3}},       {"and", "ri", {2}, {1}, {1}},
+    {"or", "ri", {2}, {1}, {1}},        {"xor", "rr", {2}, {1}, {1}},
+    {"cmp", "rr", {2}, {1}, {1}},       {"cmp", "ri", {2}, {1}, {1}},
+    {"test", "rr", {2}, {1}, {1}},      {"test", "ri", {2}, {1}, {1}},
+    {"inc", "m", {6}, {3}, {3}},        {"dec", "r", {2}, {1}, {1}},
+    {"dec", "m", {6}, {3}, {3}},        {"neg", "r", {2}, {1}, {1}},
+    {"not", "r", {2}, {1}, {1}},        {"shl", "ri", {3}, {2}, {1}},
+    {"shr", "ri", {3}, {2}, {1}},       {"push", "r", {2}, {1}, {1}},
+    {"push", "i", {2}, {1}, {1}},       {"push", "m", {5}, {4}, {2}},
+    {"push", "s", {2}, {3}, {1}},       {"pop", "r", {4}, {1}, {1}},
+    {"pop", "m", {5}, {6}, {3}},        {"pop", "s", {7}, {3}, {3}},
+    {"pushfd", "", {4}, {4}, {4}},      {"popfd", "", {5}, {9}, {6}},
+    {"cld", "", {2}, {2}, {2}},         {"nop", "", {3}, {1}, {1}},
+    {"int", "i", {37}, {26}, {16}},     {"out", "ir", {10}, {16}, {12}},
+    {"stosb", "", {4}, {5}, {3}},       {"call", "i", {7}, {3}, {1}},
+    {"jmp", "i", {7}, {3}, {1}},        {"ret", "", {10}, {5}, {2}},
+    {"ret", "i", {10}, {5}, {3}},       {"jne", "i", {3, 7}, {1, 3}, {1, 1}},
+    {"je", "i", {3, 7}, {1, 3}, {1, 1}}, {"js", "i", {3, 7}, {1, 3}, {1, 1}},
+    {"jns", "i", {3, 7}, {1, 3}, {1, 1}}, {"jae", "i", {3, 7}, {1, 3}, {1, 1}},
+    {"loop", "i", {11, 11}, {6, 7}, {6, 5}}, {"jcxz", "i", {5, 9}, {5, 8}, {6, 5}},
+    {"rep stosb", "", {5, 5, 5}, {7, 4, 5}, {9, 1, 6}},
+    {"rep stosd", "", {5, 5, 5}, {7, 4, 5}, {9, 1, 6}},
+};
+
+bool same(const pc98::Timing& a, const pc98::Timing& b)
+{
+    return a.c == b.c && a.t == b.t && a.z == b.z;
+}
+
+TEST(EmuClockTest, TableEntriesAreTheManualsFigures)
+{
+    for (const Figures& f : MANUALS) {
+        const pc98::ClockEntry* e = pc98::find_clock_entry(f.name, f.shape);
+        ASSERT_NE(e, nullptr) << f.name << " " << f.shape;
+        EXPECT_TRUE(same(e->t386, f.i386)) << f.name << " " << f.shape << " on the 386";
+        EXPECT_TRUE(same(e->t486, f.i486)) << f.name << " " << f.shape << " on the i486";
+        EXPECT_TRUE(same(e->t586, f.pentium)) << f.name << " " << f.shape << " on the Pentium";
+    }
+    // Early-out multiplies: the 386's 9-38 and the i486's 13-42 for 32 bits.
+    const pc98::ClockEntry* imul = pc98::find_clock_entry("imul", "rri");
+    ASSERT_NE(imul, nullptr);
+    EXPECT_EQ(imul->t386.c + 3, 9);
+    EXPECT_EQ(imul->t386.c + 32, 38);
+    EXPECT_EQ(imul->t486.c + 3, 13);
+    EXPECT_EQ(imul->t486.c + 32, 42);
+}
+
+class EmuClockProgramTest : public ::testing::TestWithParam<pc98::Cpu> {};
+
+// Every form the real programs execute is priced: a missing one would fault.
+TEST_P(EmuClockProgramTest, DemonstrationAndExampleRunToTheirEndPriced)
+{
+    for (const char* path : {HELLO_COM_PATH, DEMO_COM_PATH}) {
+        const std::vector<uint8_t> image = pc98test::read_bytes(path);
+        pc98::MachineConfig config;
+        config.add_key(0x0D);
+        auto m = new_machine(config);
+        const pc98::EmuResult r = run_on(*m, image, GetParam());
+        ASSERT_EQ(m->run(), pc98::Machine::Run::Exited) << path << ": " << m->error();
+        EXPECT_EQ(m->exit_code(), 0) << path;
+        EXPECT_GT(r.clocks, r.instructions) << path;  // no instruction of theirs takes under a clock
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Processors, EmuClockProgramTest,
+                         ::testing::Values(pc98::Cpu::I386, pc98::Cpu::I486, pc98::Cpu::Pentium),
+                         [](const auto& info) { return std::string(pc98::cpu_info(info.param).label); });
+
+}  // namespace
+
+namespace {
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+int emu(const std::string& dir, const std::string& args)
+{
+    const std::string cmd = "cd '" + dir + "' && '" PC98EMU_PATH "' --no-png " + args +
+                            " >stdout.txt 2>stderr.txt";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(EmuClockTest, RunnerPrintsTheEstimateAndWritesItAsJson)
+{
+    char tmpl[] = "/tmp/pc98clock-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    // out A2h,0Dh (an event that ends the first segment), then the count-down.
+    std::vector<uint8_t> program = {0xB0, 0x0D, 0xE6, 0xA2};
+    program.insert(program.end(), COUNT_DOWN.begin(), COUNT_DOWN.end());
+    {
+        std::ofstream f(dir + "/P.COM", std::ios::binary);
+        f.write((const char*)program.data(), (std::streamsize)program.size());
+    }
+    ASSERT_EQ(emu(dir, "--cpu 486 --mhz 33 --vram-wait 2 --clocks-json c.json --split-at 1 P.COM"),
+              0);
+    // mov al 1, out 16, then the count-down's 4026.
+    EXPECT_NE(slurp(dir + "/stderr.txt").find("486DX2-33, 2 wait states: 4043 clocks, 0.000 s"),
+              std::string::npos)
+        << slurp(dir + "/stderr.txt");
+    const std::string json = slurp(dir + "/c.json");
+    EXPECT_EQ(json.find("{\"cpu\": \"486\", \"mhz\": 33, \"vram_wait\": 2, \"instructions\": 2005, "
+                        "\"clocks\": 4043, "),
+              0u)
+        << json;
+    // Two segments whose clocks add up to the whole.
+    uint64_t sum = 0;
+    int segments = 0;
+    for (size_t at = json.find("{\"instructions\""); at != std::string::npos;
+         at = json.find("{\"instructions\"", at + 1)) {
+        sum += std::strtoull(json.c_str() + json.find("\"clocks\": ", at) + 10, nullptr, 10);
+        segments++;
+    }
+    EXPECT_EQ(segments, 2) << json;
+    EXPECT_EQ(sum, 4043u) << json;
+
+    for (const char* bad : {"--cpu 8086", "--cpu", "--mhz 0", "--vram-wait x", "--clocks-json"})
+        EXPECT_EQ(emu(dir, std::string(bad) + " P.COM"), 64) << bad;
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <capstone/capstone.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include "clock_table.h"
+#include "clock_form.h"
 
 namespace pc98 {
 
@@ -11,9 +15,27 @@ namespace {
 
 const uint32_t SEGMENT_SIZE = 0x10000;
 
+// A block's price: the fixed part once, and what its last instruction leaves
+// to the run.
 struct BlockCost {
-    uint32_t size;    // 0: not priced yet
-    uint32_t clocks;  // the fixed part
+    uint32_t size;        // 0: not priced yet
+    uint32_t clocks;      // everything the run does not decide
+    Flow end;             // the last instruction's flow
+    uint16_t not_taken;   // Cond, Loop
+    uint16_t taken;       // Cond, Loop; Rep: one iteration
+    int16_t rep_none;     // Rep: a rep with no iteration, less its setup
+    uint16_t last;        // offset of the last instruction (a rep's own address)
+    uint16_t fallthrough; // offset after the block
+    uint8_t first_m;      // the 386's m of the first instruction: its components
+    uint8_t mispredict;   // Pentium: clocks lost when the branch goes the other way
+    bool plus_m;          // the 386 adds the next instruction's m when it is taken
+};
+
+// The Pentium's branch-target buffer, by the branch's address: a two-bit
+// history (0: not in the buffer) and the last target.
+struct Btb {
+    uint8_t history;
+    uint16_t target;
 };
 
 }  // namespace
@@ -23,6 +45,9 @@ struct ClockCounter::Impl {
     csh cs = 0;
     cs_insn* insn = nullptr;
     std::unique_ptr<BlockCost[]> blocks{new BlockCost[SEGMENT_SIZE]()};
+    std::unique_ptr<Btb[]> btb{new Btb[SEGMENT_SIZE]()};
+    BlockCost* prev = nullptr;  // the block that ran last
+    uint32_t rep_iterations = 0;
 
     explicit Impl(Cpu c) : cpu(c)
     {
@@ -36,21 +61,51 @@ struct ClockCounter::Impl {
         if (cs) cs_close(&cs);
     }
 
-    bool cost(uint16_t off, uint32_t size, const uint8_t* code, BlockCost& b, char* err, size_t n)
-    {
-        if (!insn) {
-            std::snprintf(err, n, "clock model: the disassembler cannot be opened");
+    bool cost(uint16_t off, uint32_t size, const uint8_t* code, BlockCost& b, char* err, size_t n);
+};
+
+bool ClockCounter::Impl::cost(uint16_t off, uint32_t size, const uint8_t* code, BlockCost& b,
+                              char* err, size_t n)
+{
+    if (!insn) {
+        std::snprintf(err, n, "clock model: the disassembler cannot be opened");
+        return false;
+    }
+    const uint8_t* p = code;
+    size_t left = size;
+    uint64_t pc = off;
+    Form forms[MAX_BLOCK_FORMS];
+    int count = 0;
+    while (left && count < MAX_BLOCK_FORMS && cs_disasm_iter(cs, &p, &left, &pc, insn)) {
+        Form& f = forms[count++];
+        if (cpu == Cpu::None) {
+            f = Form{};
+            f.offset = (uint16_t)insn->address;
+            f.clocks = 1;
+        } else if (!describe(cs, *insn, cpu, f, err, n)) {
             return false;
         }
-        size_t left = size;
-        uint64_t pc = off;
-        uint32_t clocks = 0;
-        while (left && cs_disasm_iter(cs, &code, &left, &pc, insn)) clocks++;
-        b.size = size;
-        b.clocks = clocks ? clocks : 1;
-        return true;
     }
-};
+    if (!count || left) {
+        std::snprintf(err, n, "clock model: cannot decode the block at %04X (%u bytes)", off, size);
+        return false;
+    }
+    BlockPrice price = price_block(cpu, forms, count);
+    const Form& last = forms[count - 1];
+    b = BlockCost{};
+    b.size = size;
+    b.clocks = price.clocks;
+    b.end = last.flow;
+    b.not_taken = last.not_taken;
+    b.taken = last.taken;
+    b.rep_none = last.rep_none;
+    b.last = last.offset;
+    b.fallthrough = (uint16_t)(off + size);
+    b.first_m = forms[0].m;
+    b.mispredict = price.mispredict;
+    b.plus_m = cpu == Cpu::I386;
+    return true;
+}
 
 ClockCounter::ClockCounter(const ClockConfig& c, const EmuTick& tick)
     : impl_(new Impl(c.cpu)),
@@ -69,9 +124,59 @@ ClockCounter::~ClockCounter() { delete impl_; }
 
 bool ClockCounter::price(uint16_t off, uint32_t size, const uint8_t* code)
 {
-    BlockCost& b = impl_->blocks[off];
-    if (b.size != size && !impl_->cost(off, size, code, b, error_, sizeof error_)) return false;
-    clocks_ += b.clocks;
+    Impl& im = *impl_;
+    BlockCost& b = im.blocks[off];
+    if (b.size != size && !im.cost(off, size, code, b, error_, sizeof error_)) return false;
+
+    // What the block that ran before left open is settled by where the run went.
+    bool again = false;  // the same rep, one more iteration
+    if (BlockCost* p = im.prev) {
+        const bool taken = off != p->fallthrough;
+        switch (p->end) {
+        case Flow::Plain:
+            break;
+        case Flow::Cond:
+        case Flow::Loop:
+            clocks_ += taken ? p->taken : p->not_taken;
+            if (taken && p->plus_m) clocks_ += b.first_m;
+            if (p->end == Flow::Cond && im.cpu == Cpu::Pentium) {
+                // A branch not in the buffer is predicted not taken; a taken
+                // one enters it strongly taken.
+                Btb& h = im.btb[p->last];
+                if ((h.history >= 2) != taken) clocks_ += p->mispredict;
+                if (taken)
+                    h.history = (uint8_t)(h.history ? (h.history < 3 ? h.history + 1 : 3) : 3);
+                else if (h.history)
+                    h.history--;
+            }
+            break;
+        case Flow::Jump:
+        case Flow::Return:
+            if (p->plus_m) clocks_ += b.first_m;
+            if (im.cpu == Cpu::Pentium) {
+                // Predicted once in the buffer, to the target it went to last.
+                Btb& h = im.btb[p->last];
+                if (!h.history || (p->end == Flow::Return && h.target != off))
+                    clocks_ += p->mispredict;
+                h.history = 3;
+                h.target = off;
+            }
+            break;
+        case Flow::Rep:
+            // Each iteration ends by going back to the instruction itself.
+            if (off == p->last) {
+                clocks_ += p->taken;
+                im.rep_iterations++;
+                again = true;
+            } else {
+                if (!im.rep_iterations) clocks_ += (uint64_t)(int64_t)p->rep_none;
+                im.rep_iterations = 0;
+            }
+            break;
+        }
+    }
+    if (!again) clocks_ += b.clocks;
+    im.prev = &b;
     return true;
 }
 

@@ -29,9 +29,9 @@ void clock_summary(const EmuResult& r, const ClockConfig& c, char* out, size_t n
         std::snprintf(out, n, "%" PRIu64 " clocks (%s), %.3f s at %u MHz", r.clocks, cpu.label,
                       seconds(r.clocks, r.mhz), r.mhz);
     else
-        std::snprintf(out, n, "%s-%u%s: %" PRIu64 " clocks, %.3f s", cpu.label, r.mhz,
-                      c.vram_wait ? (c.vram_wait == 1 ? ", 1 wait state" : ", wait states") : "",
-                      r.clocks, seconds(r.clocks, r.mhz));
+        std::snprintf(out, n, "%s-%u, %u wait state%s: %" PRIu64 " clocks, %.3f s", cpu.label,
+                      r.mhz, c.vram_wait, c.vram_wait == 1 ? "" : "s", r.clocks,
+                      seconds(r.clocks, r.mhz));
 }
 
 void print_segment_clocks(const EmuResult& r, const Observer& o)

@@ -1,0 +1,242 @@
+#include "clock_form.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace pc98 {
+
+namespace {
+
+// AL, AX and EAX are one family: the processors track whole registers.
+int family(unsigned reg)
+{
+    switch (reg) {
+    case X86_REG_AL: case X86_REG_AH: case X86_REG_AX: case X86_REG_EAX: return 0;
+    case X86_REG_CL: case X86_REG_CH: case X86_REG_CX: case X86_REG_ECX: return 1;
+    case X86_REG_DL: case X86_REG_DH: case X86_REG_DX: case X86_REG_EDX: return 2;
+    case X86_REG_BL: case X86_REG_BH: case X86_REG_BX: case X86_REG_EBX: return 3;
+    case X86_REG_SP: case X86_REG_ESP: return 4;
+    case X86_REG_BP: case X86_REG_EBP: return 5;
+    case X86_REG_SI: case X86_REG_ESI: return 6;
+    case X86_REG_DI: case X86_REG_EDI: return 7;
+    case X86_REG_ES: return 8;
+    case X86_REG_CS: return 9;
+    case X86_REG_SS: return 10;
+    case X86_REG_DS: return 11;
+    case X86_REG_FS: return 12;
+    case X86_REG_GS: return 13;
+    default: return -1;  // flags, IP: no dependency the model tracks
+    }
+}
+
+uint16_t bit(unsigned reg)
+{
+    const int f = family(reg);
+    return f < 0 ? 0 : (uint16_t)(1u << f);
+}
+
+bool segment_register(unsigned reg)
+{
+    return reg == X86_REG_ES || reg == X86_REG_CS || reg == X86_REG_SS || reg == X86_REG_DS ||
+           reg == X86_REG_FS || reg == X86_REG_GS;
+}
+
+bool string_op(unsigned id)
+{
+    switch (id) {
+    case X86_INS_STOSB: case X86_INS_STOSW: case X86_INS_STOSD:
+    case X86_INS_MOVSB: case X86_INS_MOVSW: case X86_INS_MOVSD:
+    case X86_INS_LODSB: case X86_INS_LODSW: case X86_INS_LODSD:
+    case X86_INS_SCASB: case X86_INS_SCASW: case X86_INS_SCASD:
+    case X86_INS_CMPSB: case X86_INS_CMPSW: case X86_INS_CMPSD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+unsigned ceil_log2(uint64_t v)
+{
+    unsigned n = 0;
+    while (n < 64 && (1ull << n) < v) n++;
+    return n;
+}
+
+const Timing& timing(const ClockEntry& e, Cpu cpu)
+{
+    return cpu == Cpu::I386 ? e.t386 : cpu == Cpu::I486 ? e.t486 : e.t586;
+}
+
+}  // namespace
+
+bool describe(csh cs, const cs_insn& insn, Cpu cpu, Form& f, char* err, size_t n)
+{
+    const cs_x86& x = insn.detail->x86;
+    f = Form{};
+    f.offset = (uint16_t)insn.address;
+
+    // The form: name and operand kinds.
+    char name[32], shape[8] = "";
+    const bool string = string_op(insn.id);
+    const bool rep = string && (x.prefix[0] == X86_PREFIX_REP || x.prefix[0] == X86_PREFIX_REPNE);
+    std::snprintf(name, sizeof name, "%s%s", rep ? (x.prefix[0] == X86_PREFIX_REP ? "rep " : "repne ") : "",
+                  cs_insn_name(cs, insn.id));
+    bool two_regs = false;
+    if (!string) {
+        int k = 0;
+        for (int i = 0; i < x.op_count && k < 4; i++) {
+            const cs_x86_op& op = x.operands[i];
+            if (op.type == X86_OP_REG)
+                shape[k++] = segment_register(op.reg) ? 's' : 'r';
+            else if (op.type == X86_OP_IMM)
+                shape[k++] = 'i';
+            else if (op.type == X86_OP_MEM) {
+                shape[k++] = 'm';
+                two_regs = op.mem.base != X86_REG_INVALID && op.mem.index != X86_REG_INVALID;
+                f.address |= (uint16_t)(bit(op.mem.base) | bit(op.mem.index));
+            }
+        }
+        shape[k] = 0;
+        // Shifts by 1 have their own opcodes and timings.
+        if ((x.opcode[0] == 0xD0 || x.opcode[0] == 0xD1) && k >= 1) {
+            shape[1] = '1';
+            shape[2] = 0;
+        }
+    }
+    const ClockEntry* e = find_clock_entry(name, shape);
+    if (!e) {
+        char bytes[3 * 16 + 1] = "";
+        for (int i = 0; i < insn.size && i < 16; i++)
+            std::snprintf(bytes + 3 * i, 4, "%s%02X", i ? " " : "", insn.bytes[i]);
+        std::snprintf(err, n, "clock model: no %s timing for '%s' with operands '%s' (%s %s; "
+                      "bytes %s) at %04X", cpu_info(cpu).label, name, shape, insn.mnemonic,
+                      insn.op_str, bytes, (unsigned)insn.address);
+        return false;
+    }
+
+    // Prefix bytes (a rep belongs to its string instruction's timing).
+    for (int i = 0; i < insn.size; i++) {
+        const uint8_t b = insn.bytes[i];
+        const bool seg = b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 || b == 0x65;
+        if (seg || b == 0x66 || b == 0x67 || b == 0xF0)
+            f.prefixes++;
+        else if (b == 0xF2 || b == 0xF3)
+            f.prefixes += rep ? 0 : 1;
+        else
+            break;
+    }
+    const cs_x86_encoding& enc = x.encoding;
+    f.m = (uint8_t)(insn.size - enc.disp_size - enc.imm_size + (enc.disp_size ? 1 : 0) +
+                    (enc.imm_size ? 1 : 0));
+    f.disp_imm = enc.disp_size && enc.imm_size;
+    f.stack = insn.id == X86_INS_PUSH || insn.id == X86_INS_POP;
+
+    cs_regs reads, writes;
+    uint8_t nr = 0, nw = 0;
+    if (cs_regs_access(cs, &insn, reads, &nr, writes, &nw) == CS_ERR_OK) {
+        for (int i = 0; i < nr; i++) f.reads |= bit(reads[i]);
+        for (int i = 0; i < nw; i++) f.writes |= bit(writes[i]);
+    }
+
+    const Timing& t = timing(*e, cpu);
+    f.flow = e->flow;
+    f.pair = e->pair;
+    unsigned clocks = t.c;
+    const unsigned size = x.op_count ? x.operands[0].size : 2;
+    if (e->flags & EARLY_OUT) {
+        if (cpu == Cpu::Pentium) {
+            clocks = size <= 2 ? 11 : 10;
+        } else {
+            // The multiplier is the immediate when there is one; otherwise the
+            // run decides it, and the model takes the most its size allows.
+            unsigned bits = size * 8;
+            if (x.op_count == 3 && x.operands[2].type == X86_OP_IMM) {
+                const int64_t v = x.operands[2].imm;
+                bits = ceil_log2((uint64_t)(v < 0 ? -v : v));
+            }
+            clocks = t.c + (bits > 3 ? bits : 3);
+        }
+    } else if (e->flags & DIVIDE) {
+        clocks = t.c - (size == 1 ? 24 : size == 2 ? 16 : 0);
+    }
+    if (e->pair == Pair::UV && insn.id == X86_INS_TEST && (x.opcode[0] == 0xF6 || x.opcode[0] == 0xF7))
+        f.pair = Pair::NP;  // test with an immediate pairs only in its accumulator form
+
+    switch (f.flow) {
+    case Flow::Plain:
+    case Flow::Jump:
+    case Flow::Return:
+        f.clocks = (uint16_t)clocks;
+        break;
+    case Flow::Cond:
+        // The Pentium's branch is priced in its pipe; a misprediction is the run's.
+        f.clocks = cpu == Cpu::Pentium ? (uint16_t)t.c : 0;
+        f.not_taken = cpu == Cpu::Pentium ? 0 : t.c;
+        f.taken = cpu == Cpu::Pentium ? 0 : t.t;
+        break;
+    case Flow::Loop:
+        f.clocks = 0;
+        f.not_taken = t.c;
+        f.taken = t.t;
+        break;
+    case Flow::Rep:
+        f.clocks = t.c;
+        f.taken = t.t;
+        f.rep_none = (int16_t)(t.z - t.c);
+        break;
+    }
+    // The 386 adds a clock for an effective address of two registers; the
+    // i486 that, and a clock for each prefix.
+    if (cpu == Cpu::I386 && two_regs) f.clocks++;
+    if (cpu == Cpu::I486) f.clocks = (uint16_t)(f.clocks + (two_regs ? 1 : 0) + f.prefixes);
+    return true;
+}
+
+BlockPrice price_block(Cpu cpu, const Form* forms, int count)
+{
+    BlockPrice p{0, 3};
+    if (cpu != Cpu::Pentium) {
+        for (int i = 0; i < count; i++) {
+            p.clocks += forms[i].clocks;
+            // i486: an address formed from a register the instruction before wrote.
+            if (cpu == Cpu::I486 && i && (forms[i].address & forms[i - 1].writes)) p.clocks++;
+        }
+        return p;
+    }
+    // The Pentium issues two instructions in a clock when the first may go to
+    // the U pipe and the second to the V pipe, the second has no prefix,
+    // neither has both a displacement and an immediate, and the second neither
+    // reads nor writes a register the first writes (SP between pushes and
+    // pops excepted). Each prefix takes a clock of its own; an address formed
+    // from a register written in the clock before costs one more.
+    uint16_t written_before = 0;
+    for (int i = 0; i < count;) {
+        const Form& a = forms[i];
+        const bool u = a.pair == Pair::UV || a.pair == Pair::PU;
+        bool paired = false;
+        if (u && i + 1 < count && !a.disp_imm) {
+            const Form& b = forms[i + 1];
+            uint16_t dep = a.writes;
+            if (a.stack && b.stack) dep = (uint16_t)(dep & ~(1u << 4));
+            paired = (b.pair == Pair::UV || b.pair == Pair::PV) && !b.prefixes && !b.disp_imm &&
+                     !(b.reads & dep) && !(b.writes & dep);
+        }
+        p.clocks += a.prefixes;
+        if (paired) {
+            const Form& b = forms[i + 1];
+            if ((a.address | b.address) & written_before) p.clocks++;
+            p.clocks += a.clocks > b.clocks ? a.clocks : b.clocks;
+            written_before = (uint16_t)(a.writes | b.writes);
+            if (i + 2 == count) p.mispredict = 4;  // the branch went down the V pipe
+            i += 2;
+        } else {
+            if (a.address & written_before) p.clocks++;
+            p.clocks += a.clocks;
+            written_before = a.writes;
+            i++;
+        }
+    }
+    return p;
+}
+
+}  // namespace pc98
