@@ -39,6 +39,8 @@ const char* const USAGE_EMULATOR =
     "  --split-at N,N,...     end a digest segment after these event counts\n"
     "  --max-instructions N   stop a run that does not end within N (default\n"
     "                         2000000000)\n"
+    "  --max-seconds N        stop a run that does not end within N seconds of\n"
+    "                         wall-clock time (default 60)\n"
     "  --cpu 386|486|pentium  estimate the run's clocks and seconds on that\n"
     "                         processor (none: one clock an instruction)\n"
     "  --mhz N                its clock rate (default 25, 66 or 90)\n"
@@ -167,6 +169,11 @@ int parse_run_options(int argc, char** argv, bool emulator, RunOptions& o)
         } else if (emulator && !std::strcmp(a, "--max-instructions")) {
             if (!value(v) || !parse_u64(v, o.max_instructions) || !o.max_instructions)
                 return usage_error(tool, "--max-instructions needs a positive number%s", "");
+        } else if (emulator && !std::strcmp(a, "--max-seconds")) {
+            uint64_t n = 0;
+            if (!value(v) || !parse_u64(v, n) || !n || n > 1000000)
+                return usage_error(tool, "--max-seconds needs a number from 1 to 1000000%s", "");
+            o.max_seconds = (unsigned)n;
         } else if (emulator && !std::strcmp(a, "--cpu")) {
             const CpuInfo* c = value(v) ? cpu_by_name(v) : nullptr;
             if (!c) return usage_error(tool, "--cpu needs 386, 486, pentium or none%s", "");

@@ -44,6 +44,7 @@ struct RunOptions {
     uint64_t split_at[MAX_SEGMENTS] = {};
     int split_count = 0;
     uint64_t max_instructions = 2000000000ull;
+    unsigned max_seconds = 60;          // of wall-clock time
     ClockConfig clock;                  // --cpu, --mhz, --vram-wait
     const char* clocks_json = nullptr;  // the estimated clocks, per segment
 };

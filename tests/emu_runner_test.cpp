@@ -103,7 +103,7 @@ TEST_F(EmuRunnerTest, StopsProgramsThatDoWhatTheMachineDoesNotAllow)
         {"reads a port", {0xE4, 0xA0}, "input from port A0h"},
         {"returns to the PSP's int 20h", {0xC3}, "int 20h"},
         {"divides by zero", {0x31, 0xC9, 0xF7, 0xF1}, "CPU exception 0"},
-        {"executes an invalid opcode", {0x0F, 0xFF}, "invalid"},
+        {"executes an invalid opcode", {0x0F, 0xFF}, "not an instruction of the 386"},
         {"halts", {0xF4}, "without ending through DOS function 4Ch"},
     };
     for (const auto& c : cases) {

@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
 #include "../observer.h"
+#include "i386.h"
 
 namespace pc98 {
 
@@ -28,74 +30,145 @@ uint8_t segments_ended(const Machine& m)
     return m.observer() ? (uint8_t)m.observer()->segment_count() : 0;
 }
 
-// --- Bus callbacks ---
+// --- The bus ---
+//
+// Every access is checked and served whole before the emulator makes it: a
+// faulting access changes nothing, and one that the emulator would split
+// (a word across the seam of the windows, a misaligned word) reaches the
+// machine as the one access the host backend makes. The devices' own
+// callbacks then only hand back what was read.
 
-uint64_t low_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
+// Names the segment and offset of an access in the program's segment or a device.
+void at_text(uint64_t address, char* out, size_t n)
 {
-    Engine& r = *static_cast<Engine*>(ctx);
-    if (size != 1) {
-        char msg[120];
-        std::snprintf(msg, sizeof msg, "work-area read of %u bytes at 0000:%04X", size, (unsigned)off);
-        r.fault(msg);
-        return 0;
-    }
-    const uint8_t v = r.m->work_read((uint16_t)off);
-    r.check();
-    return v;
+    const uint16_t seg = address >= BANK_PAGE ? 0xE000
+                         : address >= WINDOWS ? 0xA800
+                         : address >= PROGRAM && address < PROGRAM + SEGMENT_SIZE ? (uint16_t)COM_SEGMENT
+                                                                                  : (uint16_t)0;
+    std::snprintf(out, n, "%04X:%04X", seg, (unsigned)(address - ((uint64_t)seg << 4)));
 }
 
-void low_write(uc_engine*, uint64_t off, unsigned size, uint64_t v, void* ctx)
+// A 386 keeps every offset within the segment's 64 KB (#GP, or #SS through
+// SS); the emulator does not, so an access must lie within one of the
+// segments its instruction goes through.
+bool within_segment(Engine& r, uint64_t address, int size, bool write)
+{
+    uint32_t eip = 0;
+    uc_reg_read(r.uc, UC_X86_REG_EIP, &eip);
+    // Inside a hook the emulator reports the instruction's linear address.
+    const uint16_t off = (uint16_t)(eip >= PROGRAM ? eip - PROGRAM : eip);
+    uint8_t segs = r.access[off];
+    if (!segs) segs = r.access[off] = r.decode_access(off);
+    // Without a 32-bit offset only a multi-byte access at the end of a segment can cross it.
+    if (!(segs & ADDR32) && (address & 0xF) + (unsigned)size <= 0x10) return true;
+    static const int regs[] = {UC_X86_REG_ES, UC_X86_REG_CS, UC_X86_REG_SS,
+                               UC_X86_REG_DS, UC_X86_REG_FS, UC_X86_REG_GS};
+    for (int i = 0; i < 6; i++) {
+        if (!(segs & (1u << i))) continue;
+        uint16_t seg = 0;
+        uc_reg_read(r.uc, regs[i], &seg);
+        if ((uint32_t)(address - ((uint64_t)seg << 4)) <= 0x10000u - (unsigned)size) return true;
+    }
+    char msg[200];
+    std::snprintf(msg, sizeof msg,
+                  "%s of %d bytes at linear %05llX, past the 64 KB of the segment%s the "
+                  "instruction at %04X:%04X uses (%s on a 386)",
+                  write ? "write" : "read", size, (unsigned long long)address,
+                  (segs & (segs - 1) & SEG_ALL) ? "s" : "", COM_SEGMENT, off,
+                  (segs & SEG_ALL) == SEG_SS ? "#SS" : "#GP");
+    r.fault(msg);
+    return false;
+}
+
+// Stores into code that has run would make the emulator translate it anew
+// mid-block, which it does not survive: self-modifying code is a fault.
+bool into_code(Engine& r, uint64_t address, int size)
+{
+    const uint32_t off = (uint32_t)(address - PROGRAM);
+    for (int i = 0; i < size && off + i < SEGMENT_SIZE; i++) {
+        if (!r.code[off + i]) continue;
+        char at[16], msg[160];
+        r.where(at, sizeof at);
+        std::snprintf(msg, sizeof msg,
+                      "write of %d bytes at %04X:%04X, into code that has run (near %s): "
+                      "self-modifying code is not emulated",
+                      size, COM_SEGMENT, off, at);
+        r.fault(msg);
+        return true;
+    }
+    return false;
+}
+
+void refuse(Engine& r, const char* what, bool write, int size, uint64_t address)
+{
+    char at[16], msg[160];
+    at_text(address, at, sizeof at);
+    std::snprintf(msg, sizeof msg, "%s %s of %d bytes at %s", what, write ? "write" : "read", size,
+                  at);
+    r.fault(msg);
+}
+
+void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value, void* ctx)
 {
     Engine& r = *static_cast<Engine*>(ctx);
-    if (size != 1) {
-        char msg[120];
-        std::snprintf(msg, sizeof msg, "work-area write of %u bytes at 0000:%04X", size, (unsigned)off);
-        r.fault(msg);
+    const bool write = type == UC_MEM_WRITE;
+    r.read_size = 0;
+    if (r.m->run() != Machine::Run::Going) return;
+    if (!within_segment(r, address, size, write)) return;
+    if (address >= PROGRAM && address < PROGRAM + SEGMENT_SIZE) {
+        if (write) into_code(r, address, size);
         return;
     }
-    r.m->work_write((uint16_t)off, (uint8_t)v);
-    r.check();
-}
-
-uint64_t window_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
-{
-    Engine& r = *static_cast<Engine*>(ctx);
-    if (r.clock) r.clock->wait();
-    if (size == 1) return r.m->vram_read8((uint16_t)off);
-    return r.m->vram_read((uint16_t)off, (int)size);
-}
-
-void window_write(uc_engine*, uint64_t off, unsigned size, uint64_t v, void* ctx)
-{
-    Engine& r = *static_cast<Engine*>(ctx);
-    if (r.clock) r.clock->wait();
-    r.m->vram_write((uint16_t)off, (int)size, (uint32_t)v);
-}
-
-uint64_t bank_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
-{
-    Engine& r = *static_cast<Engine*>(ctx);
-    if (size > 2) {
-        r.fault("32-bit read of the bank registers");
-        return 0;
+    uint32_t v = 0;
+    if (address >= WINDOWS && address < WINDOWS + SEGMENT_SIZE) {
+        if (address + size > WINDOWS + SEGMENT_SIZE)
+            return refuse(r, "video-memory", write, size, address);
+        if (size != 1 && size != 2 && size != 4)
+            return refuse(r, "video-memory", write, size, address);
+        if (r.clock) r.clock->wait();
+        const uint16_t pos = (uint16_t)(address - WINDOWS);
+        if (write)
+            r.m->vram_write(pos, size, (uint32_t)value);
+        else
+            v = size == 1 ? r.m->vram_read8(pos) : r.m->vram_read(pos, size);
+    } else if (address >= BANK_PAGE && address < BANK_PAGE + PAGE) {
+        if (size > 2) return r.fault(write ? "32-bit write of the bank registers"
+                                           : "32-bit read of the bank registers");
+        if (r.clock) r.clock->wait();
+        const uint16_t off = (uint16_t)(address - BANK_PAGE);
+        if (write)
+            r.m->bank_write(off, size, (uint16_t)value);
+        else
+            v = r.m->bank_read(off, size);
+    } else if (address < LOW_PAGE + PAGE) {
+        if (size != 1) return refuse(r, "work-area", write, size, address);
+        if (write)
+            r.m->work_write((uint16_t)address, (uint8_t)value);
+        else
+            v = r.m->work_read((uint16_t)address);
+    } else {
+        return;  // unmapped: that hook reports it
     }
-    if (r.clock) r.clock->wait();
-    const uint16_t v = r.m->bank_read((uint16_t)off, (int)size);
     r.check();
-    return v;
+    if (!write) {
+        r.read_at = address;
+        r.read_size = (unsigned)size;
+        r.read_value = v;
+    }
 }
 
-void bank_write(uc_engine*, uint64_t off, unsigned size, uint64_t v, void* ctx)
+// What the emulator reads of a device: a part of what bus() read whole.
+template <uint64_t BASE>
+uint64_t device_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
 {
-    Engine& r = *static_cast<Engine*>(ctx);
-    if (size > 2) {
-        r.fault("32-bit write of the bank registers");
-        return;
-    }
-    if (r.clock) r.clock->wait();
-    r.m->bank_write((uint16_t)off, (int)size, (uint16_t)v);
-    r.check();
+    const Engine& r = *static_cast<Engine*>(ctx);
+    const uint64_t at = BASE + off;
+    if (at < r.read_at || at + size > r.read_at + r.read_size) return 0;  // refused
+    const uint64_t v = (uint64_t)r.read_value >> (8 * (at - r.read_at));
+    return size >= 4 ? v & 0xFFFFFFFFu : v & ((1u << (8 * size)) - 1);
 }
+
+void device_write(uc_engine*, uint64_t, unsigned, uint64_t, void*) {}  // done by bus()
 
 void port_out(uc_engine*, uint32_t port, int size, uint32_t v, void* ctx)
 {
@@ -192,29 +265,29 @@ bool unmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t,
     return false;
 }
 
-// Counts the instructions of each block once, and bounds the run.
+// Counts the instructions of each block once, checks them against the 386
+// then, marks their bytes as code that has run, and bounds the run.
 void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
 {
     Engine& r = *static_cast<Engine*>(ctx);
     const uint64_t off = address - PROGRAM;
-    if (address < PROGRAM || off + size > SEGMENT_SIZE) {
+    if (address < PROGRAM || address >= PROGRAM + SEGMENT_SIZE) {
         char msg[120];
         std::snprintf(msg, sizeof msg, "execution at linear %05llX, outside the program's segment",
                       (unsigned long long)address);
-        r.fault(msg);
-        return;
+        return r.fault(msg);
+    }
+    if (off + size > SEGMENT_SIZE) {
+        char msg[120];
+        std::snprintf(msg, sizeof msg,
+                      "execution from %04X:%04X past offset FFFFh (#GP on a 386)", COM_SEGMENT,
+                      (unsigned)off);
+        return r.fault(msg);
     }
     Engine::BlockCount& b = r.blocks[off];
     if (b.size != size || !b.count) {
-        const uint8_t* code = r.memory + off;
-        size_t left = size;
-        uint64_t pc = off;
-        cs_insn* insn = cs_malloc(r.cs);
-        uint32_t n = 0;
-        while (left && cs_disasm_iter(r.cs, &code, &left, &pc, insn)) n++;
-        cs_free(insn, 1);
+        if (!r.first_sight((uint16_t)off, size)) return;
         b.size = size;
-        b.count = n ? n : 1;
     }
     r.instructions += b.count;
     if (r.clock) {
@@ -226,6 +299,12 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
         char msg[120];
         std::snprintf(msg, sizeof msg, "the run did not end within %llu instructions",
                       (unsigned long long)r.max_instructions);
+        return r.fault(msg);
+    }
+    if (r.max_seconds && !(++r.blocks_run & 0xFFF) &&
+        std::chrono::steady_clock::now() > r.deadline) {
+        char msg[120];
+        std::snprintf(msg, sizeof msg, "the run did not end within %u seconds", r.max_seconds);
         r.fault(msg);
     }
 }
@@ -287,6 +366,42 @@ Engine::~Engine()
     if (cs) cs_close(&cs);
     if (uc) uc_close(uc);
     delete[] blocks;
+    delete[] code;
+    delete[] access;
+    if (insn) cs_free(insn, 1);
+}
+
+bool Engine::first_sight(uint16_t off, uint32_t size)
+{
+    const uint8_t* bytes = memory + off;
+    size_t left = size;
+    uint64_t pc = off;
+    uint32_t n = 0;
+    while (left) {
+        const uint16_t at = (uint16_t)pc;
+        if (!cs_disasm_iter(cs, &bytes, &left, &pc, insn)) break;
+        n++;
+        access[at] = i386_access(*insn);
+        if (const char* why = i386_refuses(*insn)) {
+            char msg[320];
+            std::snprintf(msg, sizeof msg, "%s%s%s at %04X:%04X: %s", insn->mnemonic,
+                          insn->op_str[0] ? " " : "", insn->op_str, COM_SEGMENT, at, why);
+            fault(msg);
+            return false;
+        }
+    }
+    for (uint32_t i = 0; i < size; i++) code[off + i] = 1;
+    blocks[off].count = n ? n : 1;
+    return true;
+}
+
+uint8_t Engine::decode_access(uint16_t off)
+{
+    const uint8_t* bytes = memory + off;
+    size_t left = SEGMENT_SIZE - off < 16 ? SEGMENT_SIZE - off : 16;
+    uint64_t pc = off;
+    if (!cs_disasm_iter(cs, &bytes, &left, &pc, insn)) return SEG_ALL | ADDR32;
+    return i386_access(*insn);
 }
 
 bool Engine::open(uint8_t* segment, uint32_t read_only_bytes, char* msg, size_t n)
@@ -294,20 +409,24 @@ bool Engine::open(uint8_t* segment, uint32_t read_only_bytes, char* msg, size_t 
     memory = segment;
     read_only = read_only_bytes;
     blocks = new BlockCount[SEGMENT_SIZE]();
+    code = new uint8_t[SEGMENT_SIZE]();
+    access = new uint8_t[SEGMENT_SIZE]();
     uc_err err = uc_open(UC_ARCH_X86, UC_MODE_16, &uc);
     if (err != UC_ERR_OK) return setup_failed(msg, n, "open", err);
-    if (cs_open(CS_ARCH_X86, CS_MODE_16, &cs) != CS_ERR_OK) {
+    if (cs_open(CS_ARCH_X86, CS_MODE_16, &cs) != CS_ERR_OK ||
+        cs_option(cs, CS_OPT_DETAIL, CS_OPT_ON) != CS_ERR_OK || !(insn = cs_malloc(cs))) {
         std::snprintf(msg, n, "disassembler: cannot open");
         return false;
     }
     const uint32_t rw = SEGMENT_SIZE - read_only;
-    if ((err = uc_mmio_map(uc, LOW_PAGE, PAGE, low_read, this, low_write, this)) ||
+    if ((err = uc_mmio_map(uc, LOW_PAGE, PAGE, device_read<LOW_PAGE>, this, device_write, this)) ||
         (read_only && (err = uc_mem_map_ptr(uc, PROGRAM, read_only, UC_PROT_READ | UC_PROT_EXEC,
                                             memory))) ||
         (rw && (err = uc_mem_map_ptr(uc, PROGRAM + read_only, rw, UC_PROT_ALL,
                                      memory + read_only))) ||
-        (err = uc_mmio_map(uc, WINDOWS, SEGMENT_SIZE, window_read, this, window_write, this)) ||
-        (err = uc_mmio_map(uc, BANK_PAGE, PAGE, bank_read, this, bank_write, this)))
+        (err = uc_mmio_map(uc, WINDOWS, SEGMENT_SIZE, device_read<WINDOWS>, this, device_write,
+                             this)) ||
+        (err = uc_mmio_map(uc, BANK_PAGE, PAGE, device_read<BANK_PAGE>, this, device_write, this)))
         return setup_failed(msg, n, "memory map", err);
 
     uc_hook h;
@@ -315,6 +434,8 @@ bool Engine::open(uint8_t* segment, uint32_t read_only_bytes, char* msg, size_t 
         (err = uc_hook_add(uc, &h, UC_HOOK_INSN, (void*)port_out, this, 1, 0, UC_X86_INS_OUT)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_INSN, (void*)port_in, this, 1, 0, UC_X86_INS_IN)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_INSN_INVALID, (void*)invalid_instruction, this, 1,
+                           0)) ||
+        (err = uc_hook_add(uc, &h, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, (void*)bus, this, 1,
                            0)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_MEM_UNMAPPED, (void*)unmapped, this, 1, 0)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE_PROT, (void*)protected_write, this, 1, 0)) ||
@@ -325,6 +446,7 @@ bool Engine::open(uint8_t* segment, uint32_t read_only_bytes, char* msg, size_t 
 
 uc_err Engine::run(uint16_t ip, int32_t until)
 {
+    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(max_seconds);
     const uint16_t segment = COM_SEGMENT;
     uc_reg_write(uc, UC_X86_REG_CS, &segment);
     return uc_emu_start(uc, PROGRAM + ip, until < 0 ? 0 : PROGRAM + (uint32_t)until, 0, 0);
@@ -403,6 +525,7 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
     r.m = &m;
     r.clock = &clock;
     r.max_instructions = o.max_instructions;
+    r.max_seconds = o.max_seconds;
     if (Observer* ob = m.observer()) ob->set_clock(&r.instructions);
     if (!r.open(memory.get(), 0, res.message, sizeof res.message) || !set_dos_registers(r.uc)) {
         if (!res.message[0]) std::snprintf(res.message, sizeof res.message, "CPU emulator: registers");

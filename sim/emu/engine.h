@@ -12,6 +12,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <chrono>
+
 #include "../machine.h"
 #include "clock.h"
 
@@ -50,12 +52,28 @@ public:
     uint32_t read_only = 0;
     uint64_t instructions = 0;       // executed since the counter was last set
     uint64_t max_instructions = 0;   // a fault past this
+    unsigned max_seconds = 0;        // and past this wall-clock time of a run (0: none)
+    std::chrono::steady_clock::time_point deadline;
+    uint32_t blocks_run = 0;
+
+    // What bus() read of a device, for the emulator's callbacks to hand back.
+    uint64_t read_at = 0;
+    unsigned read_size = 0;
+    uint32_t read_value = 0;
+
+    // Decodes a block run for the first time: its count, its instructions'
+    // access sets, the 386's check, its bytes marked as code. false on a fault.
+    bool first_sight(uint16_t off, uint32_t size);
+    uint8_t decode_access(uint16_t off);
 
     struct BlockCount {
         uint32_t size;
         uint32_t count;
     };
     BlockCount* blocks = nullptr;    // by offset in the segment
+    uint8_t* code = nullptr;         // by offset: 1 where a block that has run lies
+    uint8_t* access = nullptr;       // by offset of an instruction: i386_access(), 0 unknown
+    cs_insn* insn = nullptr;
 };
 
 }  // namespace pc98

@@ -29,6 +29,7 @@ int main(int argc, char** argv)
     if (!s.start(*m)) return pc98::EXIT_OUTPUT;
     pc98::EmuOptions eo;
     eo.max_instructions = o.max_instructions;
+    eo.max_seconds = o.max_seconds;
     eo.clock = o.clock;
     const pc98::EmuResult res = pc98::run_com(*m, image, size, eo);
     if (res.status != pc98::EmuStatus::Ran) {

@@ -1,0 +1,31 @@
+// The processor the machine has: a 386 in real mode, without a coprocessor.
+// What it runs, and the segments an instruction's memory accesses go
+// through, from the disassembler's reading of the instruction.
+#pragma once
+
+#include <capstone/capstone.h>
+
+#include <stdint.h>
+
+namespace pc98 {
+
+// Segment registers as bits of an instruction's access set.
+enum : uint8_t {
+    SEG_ES = 1,
+    SEG_CS = 2,
+    SEG_SS = 4,
+    SEG_DS = 8,
+    SEG_FS = 16,
+    SEG_GS = 32,
+    SEG_ALL = 63,
+    ADDR32 = 64,  // addresses by a 32-bit offset
+};
+
+// Null when the machine runs `insn` (decoded with details); else why not.
+const char* i386_refuses(const cs_insn& insn);
+
+// The segments `insn`'s memory accesses may use, with ADDR32 when it forms a
+// 32-bit offset (so that only a check of the offset keeps it in 64 KB).
+uint8_t i386_access(const cs_insn& insn);
+
+}  // namespace pc98
