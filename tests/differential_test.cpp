@@ -270,6 +270,9 @@ protected:
         size_t groups = 0;
         const uint32_t pattern = (uint8_t)c.colour * 0x01010101u;
         for (const auto& ev : rec.events) {
+            if (ev.kind != Ev::VramWrite && ev.kind != Ev::BankWrite && ev.kind != Ev::BankRead)
+                return "touched more than video memory and the bank registers: " +
+                       pc98test::event_line(ev);
             if (ev.kind != Ev::VramWrite) continue;
             if (ev.width == 4) {
                 groups++;

@@ -1,5 +1,6 @@
 // Display control and page clear.
 #include "routines.h"
+#include "stores.h"
 
 using pc98::Ev;
 
@@ -107,13 +108,7 @@ TEST_P(ClearPagesTest, FillsFourHundredRowsOfEachPageChosen)
     const size_t pages = c.page0 + c.page1;
     EXPECT_EQ(rec.of(Ev::VramWrite).size(), pages * 64000);
     for (const auto& e : rec.of(Ev::VramWrite)) ASSERT_EQ(e.width, 4);
-    std::vector<std::string> banks;
-    for (const auto& e : rec.events) {
-        if (e.kind != Ev::BankWrite && e.kind != Ev::BankRead) continue;
-        char buf[128];
-        pc98::format_event(e, buf, sizeof buf);
-        banks.push_back(buf);
-    }
+    const std::vector<std::string> banks = pc98test::bank_traffic(rec);
     std::vector<std::string> want;
     for (uint16_t start : {uint16_t(0), uint16_t(8)}) {
         if ((start == 0 && !c.page0) || (start == 8 && !c.page1)) continue;

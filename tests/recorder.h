@@ -14,6 +14,14 @@
 
 namespace pc98test {
 
+// One event as the runners print it.
+inline std::string event_line(const pc98::Event& e)
+{
+    char buf[128];
+    pc98::format_event(e, buf, sizeof buf);
+    return buf;
+}
+
 struct Recorder : pc98::TraceSink {
     std::vector<pc98::Event> events;
     // Off: video-memory and bank-register accesses are left out, for tests
@@ -38,11 +46,7 @@ struct Recorder : pc98::TraceSink {
     std::vector<std::string> lines() const
     {
         std::vector<std::string> r;
-        for (const auto& e : events) {
-            char buf[128];
-            pc98::format_event(e, buf, sizeof buf);
-            r.push_back(buf);
-        }
+        for (const auto& e : events) r.push_back(event_line(e));
         return r;
     }
 };

@@ -79,10 +79,8 @@ inline std::vector<std::string> bank_traffic(const Recorder& rec)
 {
     std::vector<std::string> r;
     for (const auto& e : rec.events) {
-        if (e.kind != pc98::Ev::BankWrite && e.kind != pc98::Ev::BankRead) continue;
-        char buf[128];
-        pc98::format_event(e, buf, sizeof buf);
-        r.push_back(buf);
+        if (e.kind == pc98::Ev::BankWrite || e.kind == pc98::Ev::BankRead)
+            r.push_back(event_line(e));
     }
     return r;
 }
