@@ -185,7 +185,7 @@ Call random_call(Figure figure, uint64_t seed, Range range)
 // that save and restore them, the direction after the pixel routines.
 uint32_t flags_kept(Figure r)
 {
-    return r == Figure::Pixel ? pc98test::DF : pc98test::DF | pc98test::IF;
+    return r == Figure::Pixel ? pc98test::DF : pc98test::FLAGS_KEPT;
 }
 
 // Random caller flags: each of those kept set or clear.

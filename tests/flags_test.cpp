@@ -17,7 +17,7 @@ struct FlagsCase {
     uint32_t kept;  // flags that come back as the caller had them
 };
 
-const uint32_t ALL = pc98test::DF | pc98test::IF;
+const uint32_t ALL = pc98test::FLAGS_KEPT;
 const uint32_t DF = pc98test::DF;
 
 const FlagsCase flags_cases[] = {
