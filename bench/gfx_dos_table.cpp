@@ -2,7 +2,9 @@
 // pixel under the CPU emulator, from .COM programs that call one routine
 // 1000 times with fixed arguments (bench/dos_count.cmake), less the program
 // that calls nothing. Beside them, what a hand-written 386 version executes
-// under the same emulator, and the targets (1.2 times that).
+// under the same emulator, and the targets (1.2 times that). Then the clock
+// model's clocks per call and per pixel on a 486, beside a baseline build's
+// when PC98_BASELINE names a directory holding its CNT_*.COM.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +19,7 @@ namespace {
 
 const double CALLS = 1000;
 
-bool count(const char* path, uint64_t& n)
+bool count(const char* path, uint64_t& n, pc98::Cpu cpu = pc98::Cpu::None)
 {
     static uint8_t image[pc98::COM_MAX_SIZE + 1];
     size_t size;
@@ -27,13 +29,94 @@ bool count(const char* path, uint64_t& n)
         return false;
     }
     std::unique_ptr<pc98::Machine> m(new pc98::Machine);
-    const pc98::EmuResult r = pc98::run_com(*m, image, size, pc98::EmuOptions{});
+    pc98::EmuOptions o;
+    o.clock.cpu = cpu;
+    const pc98::EmuResult r = pc98::run_com(*m, image, size, o);
     if (r.status != pc98::EmuStatus::Ran || m->run() != pc98::Machine::Run::Exited) {
         std::fprintf(stderr, "%s: %s%s\n", path, r.message, m->error());
         return false;
     }
-    n = r.instructions;
+    n = cpu == pc98::Cpu::None ? r.instructions : r.clocks;
     return true;
+}
+
+using PerCall = std::map<std::string, double>;
+
+// Clocks per call of each shape: the program's clocks less the NONE one's.
+bool clocks_per_call(const std::map<std::string, std::string>& files, PerCall& out)
+{
+    std::map<std::string, uint64_t> total;
+    for (const auto& [shape, path] : files) {
+        uint64_t n;
+        if (!count(path.c_str(), n, pc98::Cpu::I486)) return false;
+        total[shape] = n;
+    }
+    if (!total.count("NONE")) return false;
+    for (const auto& [shape, n] : total) out[shape] = ((double)n - total["NONE"]) / CALLS;
+    return true;
+}
+
+// What a line costs a pixel and a call beyond its pixels, from its long and
+// short line.
+struct LineCase {
+    const char* name;
+    const char* long_shape;
+    const char* short_shape;
+    double long_pixels, short_pixels;
+};
+const LineCase LINE_CASES[] = {
+    {"case 0, shallow leftward", "LINE0_LONG", "LINE0_SHORT", 640, 8},
+    {"case 1, shallow rightward", "LINE1_LONG", "LINE1_SHORT", 640, 8},
+    {"case 2, steep leftward", "LINE2_LONG", "LINE2_SHORT", 480, 8},
+    {"case 3, steep rightward", "LINE3_LONG", "LINE3_SHORT", 480, 8},
+};
+
+bool line_figures(const PerCall& pc, const LineCase& c, double& pixel, double& beyond)
+{
+    if (!pc.count(c.long_shape) || !pc.count(c.short_shape)) return false;
+    const double l = pc.at(c.long_shape), s = pc.at(c.short_shape);
+    pixel = (l - s) / (c.long_pixels - c.short_pixels);
+    beyond = s - pixel * c.short_pixels;
+    return true;
+}
+
+void print_clocks(const PerCall& now, const PerCall* base)
+{
+    std::printf("\nclocks on a 486 (the clock model, 0 wait states)%s\n\n",
+                base ? ", beside the baseline build's" : "");
+    std::printf("%-42s %10s %10s", "work", "per call", "per pixel");
+    if (base) std::printf(" %10s %10s %7s", "base call", "base pixel", "ratio");
+    std::printf("\n");
+    const struct {
+        const char* work;
+        const char* shape;
+        double pixels;
+    } rows[] = {
+        {"put_pixel (with call and return)", "PIXEL", 1},
+        {"fill_box 32x32, x1 divisible by four", "BOX_ALIGNED", 1024},
+        {"fill_box 32x32, x1 not divisible by four", "BOX_UNALIGNED", 1024},
+        {"draw_box 32x32", "OUTLINE", 124},
+    };
+    for (const auto& r : rows) {
+        if (!now.count(r.shape)) continue;
+        const double c = now.at(r.shape);
+        std::printf("%-42s %10.1f %10.2f", r.work, c, c / r.pixels);
+        if (base && base->count(r.shape)) {
+            const double b = base->at(r.shape);
+            std::printf(" %10.1f %10.2f %6.3fx", b, b / r.pixels, c / b);
+        }
+        std::printf("\n");
+    }
+    std::printf("\n%-28s %10s %16s", "draw_line", "per pixel", "per call beyond");
+    if (base) std::printf(" %10s %16s", "base pixel", "base beyond");
+    std::printf("\n");
+    for (const LineCase& c : LINE_CASES) {
+        double pixel, beyond, bp, bb;
+        if (!line_figures(now, c, pixel, beyond)) continue;
+        std::printf("%-28s %10.2f %16.1f", c.name, pixel, beyond);
+        if (base && line_figures(*base, c, bp, bb)) std::printf(" %10.2f %16.1f", bp, bb);
+        std::printf("\n");
+    }
 }
 
 }  // namespace
@@ -42,6 +125,8 @@ int main(int argc, char** argv)
 {
     std::map<std::string, double> per_call;  // shape -> instructions per call
     std::map<std::string, uint64_t> total;
+    std::map<std::string, std::string> files, base_files;
+    const char* base_dir = std::getenv("PC98_BASELINE");
     for (int i = 1; i < argc; i++) {
         const char* eq = std::strchr(argv[i], '=');
         if (!eq) {
@@ -50,7 +135,10 @@ int main(int argc, char** argv)
         }
         uint64_t n;
         if (!count(eq + 1, n)) return 1;
-        total[std::string(argv[i], (size_t)(eq - argv[i]))] = n;
+        const std::string shape(argv[i], (size_t)(eq - argv[i]));
+        total[shape] = n;
+        files[shape] = eq + 1;
+        if (base_dir && *base_dir) base_files[shape] = std::string(base_dir) + "/CNT_" + shape + ".COM";
     }
     if (!total.count("NONE")) {
         std::fprintf(stderr, "%s: the NONE program is missing\n", argv[0]);
@@ -74,28 +162,23 @@ int main(int argc, char** argv)
 
     // Lines: the long and the short line of each case give the cost of a
     // pixel and of the call beyond its pixels.
-    struct Case {
-        const char* name;
-        const char* long_shape;
-        const char* short_shape;
-        double long_pixels, short_pixels;
-    } cases[] = {
-        {"case 0, shallow leftward", "LINE0_LONG", "LINE0_SHORT", 640, 8},
-        {"case 1, shallow rightward", "LINE1_LONG", "LINE1_SHORT", 640, 8},
-        {"case 2, steep leftward", "LINE2_LONG", "LINE2_SHORT", 480, 8},
-        {"case 3, steep rightward", "LINE3_LONG", "LINE3_SHORT", 480, 8},
-    };
     std::printf("\n%-28s %10s %10s %14s %16s\n", "draw_line", "long line", "short line",
                 "per pixel", "per call beyond");
-    for (const Case& c : cases) {
-        if (!per_call.count(c.long_shape) || !per_call.count(c.short_shape)) continue;
-        const double l = per_call[c.long_shape], s = per_call[c.short_shape];
-        const double pixel = (l - s) / (c.long_pixels - c.short_pixels);
-        const double beyond = s - pixel * c.short_pixels;
-        std::printf("%-28s %10.1f %10.1f %7.2f%-7s %9.1f%-7s\n", c.name, l, s, pixel,
-                    pixel <= 7.3 ? "" : " miss", beyond, beyond <= 40 ? "" : " miss");
+    for (const LineCase& c : LINE_CASES) {
+        double pixel, beyond;
+        if (!line_figures(per_call, c, pixel, beyond)) continue;
+        std::printf("%-28s %10.1f %10.1f %7.2f%-7s %9.1f%-7s\n", c.name, per_call[c.long_shape],
+                    per_call[c.short_shape], pixel, pixel <= 7.3 ? "" : " miss", beyond,
+                    beyond <= 40 ? "" : " miss");
     }
     std::printf("%-28s %10s %10s %7s %16s\n", "  hand-written / target", "", "", "6.0/7.3",
                 "32/40");
+
+    PerCall clocks, base_clocks;
+    if (!clocks_per_call(files, clocks)) return 1;
+    const bool have_base = !base_files.empty() && clocks_per_call(base_files, base_clocks);
+    if (!base_files.empty() && !have_base)
+        std::fprintf(stderr, "%s: no baseline figures from %s\n", argv[0], base_dir);
+    print_clocks(clocks, have_base ? &base_clocks : nullptr);
     return 0;
 }
