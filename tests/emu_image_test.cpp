@@ -122,7 +122,10 @@ TEST(DosImage, ComFilesHoldOnly386CodeAndFitDosLimits)
     const struct {
         const char* com;
         const char* elf;
-    } images[] = {{DEMO_COM_PATH, DEMO_ELF_PATH}, {HELLO_COM_PATH, HELLO_ELF_PATH}};
+    } images[] = {{DEMO_COM_PATH, DEMO_ELF_PATH},
+                  {HELLO_COM_PATH, HELLO_ELF_PATH},
+                  // The whole archive, routines no program here calls among them.
+                  {GFXCALL_COM_PATH, GFXCALL_ELF_PATH}};
     for (const auto& i : images) {
         const std::vector<uint8_t> com = pc98test::read_bytes(i.com);
         EXPECT_GT(com.size(), 0u) << i.com;
