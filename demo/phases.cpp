@@ -19,9 +19,17 @@ static inline uint16_t random_step(uint32_t& state)
 uint16_t random_next() { return random_step(random_state); }
 
 // Each value reduced by the signed 16-bit remainder, right after it is drawn.
-static inline int16_t random_below(uint32_t& state, int16_t n)
+// The value is 0..32767 and n positive, so the unsigned remainder is the
+// same. n is read from memory the compiler cannot see through: with a known
+// divisor it multiplies by the reciprocal, a 32-bit mul that costs more than
+// a 16-bit div on the 386 and the 486 (486: about 42 clocks against 24).
+static inline int16_t random_below(uint32_t& state, const volatile uint16_t& n)
 {
-    return (int16_t)((int16_t)random_step(state) % n);
+    return (int16_t)(random_step(state) % n);
+}
+static inline int16_t random_colour(uint32_t& state)
+{
+    return (int16_t)(random_step(state) & 0xFF);  // the remainder by 256
 }
 
 void line_to(int16_t x, int16_t y, int16_t colour)
@@ -32,6 +40,9 @@ void line_to(int16_t x, int16_t y, int16_t colour)
 }
 
 enum : int16_t { WIDTH = 640, HEIGHT = 480, SIDE = 32, FIGURES = 30000 };
+// The ranges of the corners and of the line's ends (random_below).
+static const volatile uint16_t CORNER_X = WIDTH - SIDE, CORNER_Y = HEIGHT - SIDE;
+static const volatile uint16_t END_X = WIDTH, END_Y = HEIGHT;
 
 // Boxes and outlines alike: 32 x 32, corner x, y and colour drawn in that
 // order, the far corner at most (638, 478).
@@ -40,9 +51,9 @@ typedef GFX_CALL void Square(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2,
 static inline __attribute__((always_inline)) void random_squares(uint32_t& state, Square* draw)
 {
     for (int16_t i = 0; i < FIGURES; i++) {
-        int16_t x = random_below(state, WIDTH - SIDE);
-        int16_t y = random_below(state, HEIGHT - SIDE);
-        int16_t c = random_below(state, 256);
+        int16_t x = random_below(state, CORNER_X);
+        int16_t y = random_below(state, CORNER_Y);
+        int16_t c = random_colour(state);
         draw((uint16_t)x, (uint16_t)y, (uint16_t)(x + SIDE - 1), (uint16_t)(y + SIDE - 1),
              (uint16_t)c, 0);
     }
@@ -55,9 +66,9 @@ void run_drawing_phases()
     trace_mark(MARK_BOXES);
 
     for (int16_t i = 0; i < FIGURES; i++) {
-        int16_t x = random_below(state, WIDTH);
-        int16_t y = random_below(state, HEIGHT);
-        int16_t c = random_below(state, 256);
+        int16_t x = random_below(state, END_X);
+        int16_t y = random_below(state, END_Y);
+        int16_t c = random_colour(state);
         line_to(x, y, c);
     }
     trace_mark(MARK_LINES);
@@ -65,7 +76,7 @@ void run_drawing_phases()
     for (int16_t y = 0; y < HEIGHT; y++)
 #pragma GCC unroll 8  // the loop's own count and test are most of what a pixel costs here
         for (int16_t x = 0; x < WIDTH; x++)
-            put_pixel((uint16_t)x, (uint16_t)y, (uint16_t)random_below(state, 256), 0);
+            put_pixel((uint16_t)x, (uint16_t)y, (uint16_t)random_colour(state), 0);
     trace_mark(MARK_PIXELS);
 
     random_squares(state, draw_box);

@@ -13,10 +13,12 @@
 #include "graphics.h"
 
 // The pixel's place in its page: one 32-bit multiplication of the zero-
-// extended row, so row 479 at column 639 (307199) does not overflow.
+// extended row, so row 479 at column 639 (307199) does not overflow. The
+// compiler makes it a lea and a shift, (y * 5) << 7, cheaper than an imul
+// on every processor from the 386 on.
 PF_INLINE uint32_t page_offset(uint16_t x, uint16_t y)
 {
-    return vram_offset(x, y);
+    return (uint32_t)y * 640u + x;
 }
 
 // The bank is a 16-bit sum: the page's first bank is 8 * page. Formed as

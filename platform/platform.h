@@ -22,7 +22,6 @@
 //   vram_wr8(pos, v), vram_rd8(pos)          a byte of window A or B
 //   vram_stos32(pos, v, count) -> pos        count 32-bit string stores
 //   vram_string_begin(), vram_string_end()   around a backend's string-store loop
-//   vram_offset(x, y) -> y * 640 + x         32 bits, of the zero-extended values
 //   bank_wr16, bank_wr8, bank_rd16           bank registers (BANK_A, BANK_B)
 //   bank_inc8, bank_dec8, bank_add16         in-place steps: a read, then a write
 //   rdwork8(off), wrwork8(off, v)            BIOS work area, segment 0000h

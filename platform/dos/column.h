@@ -4,25 +4,29 @@
 #define PF_HAVE_VRAM_COLUMN
 
 // The column of outline.cpp, store for store: a store through FS, the step
-// of 640 and its test of bit 15, the bank step through GS; jcxz keeps a
-// count of 0 from running the loop 65536 times.
+// of 640 and its test of bit 15, the bank step through GS, the count closed
+// by decw/jnz; a count of 0 skips the loop, which would otherwise run 65536
+// times.
 PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
 {
-    uint32_t p = pos, cx = count;
-    asm volatile("jcxz 9f\n"
+    uint32_t p = pos, n = count;
+    asm volatile("testw %w[n], %w[n]\n\t"
+                 "jz 9f\n"
                  "1:\n\t"
                  "movb %[c], %%fs:(%[p])\n\t"
                  "addw $640, %w[p]\n\t"
                  "js 3f\n\t"
-                 "loop 1b\n\t"
+                 "decw %w[n]\n\t"
+                 "jnz 1b\n\t"
                  "jmp 9f\n"
                  "3:\n\t"
                  "incb %%gs:%c[ba]\n\t"
                  "incb %%gs:%c[bb]\n\t"
                  "andw $0x7FFF, %w[p]\n\t"
-                 "loop 1b\n"
+                 "decw %w[n]\n\t"
+                 "jnz 1b\n"
                  "9:"
-                 : [p] "+&r"(p), "+&c"(cx)
+                 : [p] "+&r"(p), [n] "+&r"(n)
                  : [c] "q"(colour), [ba] "i"(BANK_A), [bb] "i"(BANK_B)
                  : "memory", "cc");
     return (uint16_t)p;

@@ -33,7 +33,7 @@ endfunction()
 # The library's and the demonstration's own tuning, kept out of the headers
 # that users include: one imul in place of a chain of shifts and adds (the
 # fill pattern, the generator's step).
-set(PC98_DOS_TUNE -mtune=generic)
+set(PC98_DOS_TUNE -mtune=i486)
 
 # The library alone: what a user's program links.
 add_library(pc98gfx STATIC ${GRAPHICS_SOURCES})

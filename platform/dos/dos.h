@@ -4,20 +4,17 @@
 
 #include <stdint.h>
 
-// Far pointers for lfs/lgs, which load a segment register from memory in
-// one instruction (a mov to a segment register needs a general one first).
-struct pf_far16 {
-    uint16_t off, seg;
-};
-static const pf_far16 pf_vram_far = {0, 0xA800};
-static const pf_far16 pf_bank_far = {0, 0xE000};
+// Segments of the windows (A800h) and of the bank registers (E000h).
+enum : uint16_t { PF_VRAM_SEG = 0xA800, PF_BANK_SEG = 0xE000 };
 
-// FS = A800h (windows A and B), GS = E000h (bank registers).
+// FS = A800h (windows A and B), GS = E000h (bank registers), each by an
+// immediate into a general register and a mov to the segment register:
+// fewer clocks than lfs/lgs from memory on the 386, the 486 and the Pentium.
 PF_INLINE void set_video_segments()
 {
     uint16_t scratch;
-    asm volatile("lfsw %1, %0\n\tlgsw %2, %0"
-                 : "=&r"(scratch) : "m"(pf_vram_far), "m"(pf_bank_far));
+    asm volatile("movw %1, %0\n\tmovw %0, %%fs\n\tmovw %2, %0\n\tmovw %0, %%gs"
+                 : "=&r"(scratch) : "i"(PF_VRAM_SEG), "i"(PF_BANK_SEG));
 }
 
 // The address is only a number in the FS or GS segment; the memory operand
@@ -53,18 +50,12 @@ PF_INLINE uint16_t vram_stos32(uint16_t pos, uint32_t v, uint16_t count)
 PF_INLINE void vram_string_begin()
 {
     uint16_t scratch;
-    asm volatile("lesw %1, %0" : "=r"(scratch) : "m"(pf_vram_far) : "memory");
+    asm volatile("movw %1, %0\n\tmovw %0, %%es" : "=&r"(scratch) : "i"(PF_VRAM_SEG) : "memory");
 }
-PF_INLINE void vram_string_end() { asm volatile("pushw %%ds\n\tpopw %%es" ::: "memory"); }
-
-// y * 640 + x of the zero-extended values: the place of pixel (x, y) from
-// its page's start. One imul; the compiler's own choice is a lea and a
-// shift.
-PF_INLINE uint32_t vram_offset(uint16_t x, uint16_t y)
+PF_INLINE void vram_string_end()
 {
-    uint32_t row = y;
-    asm("imull $640, %0, %0" : "+r"(row) : : "cc");
-    return row + x;
+    uint16_t scratch;
+    asm volatile("movw %%ds, %0\n\tmovw %0, %%es" : "=&r"(scratch) : : "memory");
 }
 
 // Bank registers, through GS = E000h.

@@ -32,8 +32,6 @@ PF_INLINE uint16_t vram_stos32(uint16_t pos, uint32_t v, uint16_t count)
 PF_INLINE void vram_string_begin() {}
 PF_INLINE void vram_string_end() {}
 
-PF_INLINE uint32_t vram_offset(uint16_t x, uint16_t y) { return (uint32_t)y * 640u + x; }
-
 PF_INLINE void bank_wr16(uint16_t reg, uint16_t v) { host_machine->bank_write(reg, 2, v); }
 PF_INLINE void bank_wr8(uint16_t reg, uint8_t v) { host_machine->bank_write(reg, 1, v); }
 PF_INLINE uint16_t bank_rd16(uint16_t reg) { return host_machine->bank_read(reg, 2); }
