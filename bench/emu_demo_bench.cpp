@@ -74,6 +74,7 @@ struct Priced {
     uint64_t instructions[pc98::MAX_SEGMENTS] = {};
     uint64_t clocks[pc98::MAX_SEGMENTS] = {};
     uint64_t all_instructions = 0, all_clocks = 0;
+    bool same_events = true;  // every segment's digest is the host's
 };
 
 void price(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
@@ -100,6 +101,7 @@ void price(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
         const bool last = i + 1 == SEGMENT_COUNT;
         const uint64_t insn_at = last ? r.instructions : seg.segment(i).clock;
         const uint64_t clock_at = last ? r.clocks : r.segment_clocks[i];
+        if (seg.segment(i).digest != host.segment(i).digest) p.same_events = false;
         p.instructions[i] = insn_at - insn_before;
         p.clocks[i] = clock_at - clock_before;
         insn_before = insn_at;
@@ -293,5 +295,8 @@ int main(int argc, char** argv)
     std::printf("\nEstimated clocks and seconds (the clock model; figures, not measurements)%s\n",
                 then.empty() ? "" : ";\nbaseline: its own run cut at the same event counts");
     print_estimates(now, then.empty() ? nullptr : &then);
+    if (!then.empty() && !then.front().same_events)
+        std::printf("\nnote: the baseline's events differ from the host build's, so its segments "
+                    "are cut\nat the same event counts but may not end where its phases do\n");
     return 0;
 }
