@@ -4,13 +4,65 @@
 #define PF_HAVE_VRAM_FILL_ROWS
 
 // The rows of box.cpp, store for store, with the direction flag clear: the
-// Lead bytes by movb through FS at fixed displacements, rep stosl of the
-// groups through ES = A800h (vram_string_begin), the Tail bytes by movb
-// again, then the step to the next row and its test of bit 15, the bank
-// step through GS. A movb costs less than a stosb on every processor from
-// the 386 on (486: 2 clocks against 5).
+// Lead bytes by movb through FS at fixed displacements, the groups, the Tail
+// bytes by movb again, then the step to the next row and its test of bit 15,
+// the bank step through GS. A movb costs less than a stosb on every
+// processor from the 386 on (486: 2 clocks against 5).
+//
+// Up to eight groups (the rows of the demonstration's boxes) are stored by
+// movl through FS, entered by a jump into a run of eight at the first store
+// needed: fewer clocks than rep stosl on the 386 and the 486 (486: 5 + 3 a
+// group against 7 + 4). For the jump the row's position DI stands
+// 4 * (8 - groups) - Lead before the first group, so that the run's fixed
+// displacements land where the row needs them; the step to the next row
+// brings DI to the row's start again before its test of bit 15.
 template <int Lead, int Tail>
-PF_INLINE void vram_fill_rows(uint16_t pos, uint16_t rows, uint16_t groups, uint32_t pattern)
+PF_INLINE void pf_fill_rows_unrolled(uint16_t pos, uint16_t rows, uint16_t groups,
+                                     uint32_t pattern)
+{
+    uint32_t di = pos, n = rows, entry;
+    const uint16_t to_groups = (uint16_t)(Lead - 4 * (8 - groups));
+    const uint16_t to_next = (uint16_t)(640 - to_groups);
+    const uint16_t skip = (uint16_t)(5 * (8 - groups));  // bytes of the stores left out
+    asm volatile(
+        "movw $2f, %w[entry]\n\t"
+        "addw %[skip], %w[entry]\n"
+        "1:\n\t"
+        ".irp k, 0, 1, 2\n\t"
+        ".if \\k < %c[lead]\n\tmovb %%al, %%fs:\\k(%w[di])\n\t.endif\n\t"
+        ".endr\n\t"
+        "addw %[to_groups], %w[di]\n\t"
+        "jmp *%w[entry]\n"
+        "2:\n\t"
+        "%{disp8%} movl %%eax, %%fs:0(%w[di])\n\t"
+        ".irp k, 4, 8, 12, 16, 20, 24, 28\n\t"
+        "movl %%eax, %%fs:\\k(%w[di])\n\t"
+        ".endr\n\t"
+        ".irp k, 0, 1, 2\n\t"
+        ".if \\k < %c[tail]\n\tmovb %%al, %%fs:32+\\k(%w[di])\n\t.endif\n\t"
+        ".endr\n\t"
+        "addw %[next], %w[di]\n\t"
+        "js 3f\n\t"
+        "decw %w[n]\n\t"
+        "jnz 1b\n\t"
+        "jmp 9f\n"
+        "3:\n\t"
+        "incb %%gs:%c[ba]\n\t"
+        "incb %%gs:%c[bb]\n\t"
+        "andw $0x7FFF, %w[di]\n\t"
+        "decw %w[n]\n\t"
+        "jnz 1b\n"
+        "9:"
+        : [di] "+&D"(di), [n] "+&r"(n), [entry] "=&r"(entry)
+        : [skip] "rmi"(skip), [to_groups] "rmi"(to_groups), [next] "rmi"(to_next),
+          "a"(pattern), [lead] "i"(Lead), [tail] "i"(Tail), [ba] "i"(BANK_A), [bb] "i"(BANK_B)
+        : "memory", "cc");
+}
+
+// Wider rows: the groups by rep stosl through ES = A800h
+// (vram_string_begin).
+template <int Lead, int Tail>
+PF_INLINE void pf_fill_rows_rep(uint16_t pos, uint16_t rows, uint16_t groups, uint32_t pattern)
 {
     uint32_t di = pos, n = rows, cx;
     const uint32_t g = groups;
@@ -42,4 +94,13 @@ PF_INLINE void vram_fill_rows(uint16_t pos, uint16_t rows, uint16_t groups, uint
         : [g] "rm"(g), [next] "rmi"(to_next), "a"(pattern), [lead] "i"(Lead), [tail] "i"(Tail),
           [ba] "i"(BANK_A), [bb] "i"(BANK_B)
         : "memory", "cc");
+}
+
+template <int Lead, int Tail>
+PF_INLINE void vram_fill_rows(uint16_t pos, uint16_t rows, uint16_t groups, uint32_t pattern)
+{
+    if (groups <= 8)
+        pf_fill_rows_unrolled<Lead, Tail>(pos, rows, groups, pattern);
+    else
+        pf_fill_rows_rep<Lead, Tail>(pos, rows, groups, pattern);
 }
