@@ -2,10 +2,7 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <vector>
+#include "output.h"
 
 namespace pc98 {
 
@@ -23,23 +20,26 @@ Rgb palette_colour(Palette p, uint8_t i)
                (uint8_t)((hue & 1) ? v : dim)};
 }
 
-bool write_png(const char* path, const uint8_t* vram, int rows, Palette p, char* error,
-               int error_size)
+namespace {
+
+void write_bytes(png_structp png, png_bytep data, png_size_t n)
 {
-    FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        std::snprintf(error, error_size, "cannot write %s: %s", path, std::strerror(errno));
-        return false;
-    }
+    if (!static_cast<OutputFile*>(png_get_io_ptr(png))->write(data, n)) png_error(png, "write");
+}
+
+void flush_nothing(png_structp) {}  // the output file flushes when it is committed
+
+}  // namespace
+
+bool write_png(OutputFile& out, const uint8_t* vram, int rows, Palette p)
+{
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::snprintf(error, error_size, "cannot encode %s", path);
         return false;
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &out, write_bytes, flush_nothing);
     png_set_IHDR(png, info, 640, (png_uint_32)rows, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
@@ -52,10 +52,6 @@ bool write_png(const char* path, const uint8_t* vram, int rows, Palette p, char*
     for (int y = 0; y < rows; y++) png_write_row(png, vram + (size_t)y * 640);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) {
-        std::snprintf(error, error_size, "cannot write %s: %s", path, std::strerror(errno));
-        return false;
-    }
     return true;
 }
 

@@ -15,9 +15,10 @@ struct Rgb {
 };
 Rgb palette_colour(Palette p, uint8_t index);
 
-// vram: the 524288 bytes of video memory; rows: 480 or 400. False with a
-// message in `error` (of error_size bytes) when the file cannot be written.
-bool write_png(const char* path, const uint8_t* vram, int rows, Palette p, char* error,
-               int error_size);
+class OutputFile;
+
+// vram: the 524288 bytes of video memory; rows: 480 or 400. Encodes into
+// `out`; false when the encoder failed or a write did (out.failed() says).
+bool write_png(OutputFile& out, const uint8_t* vram, int rows, Palette p);
 
 }  // namespace pc98

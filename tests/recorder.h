@@ -10,7 +10,7 @@
 #include "sim/host_run.h"
 #include "sim/machine.h"
 #include "sim/observer.h"
-#include "sim/session.h"
+#include "sim/trace_text.h"
 
 namespace pc98test {
 

@@ -1,4 +1,5 @@
-// The host runner as a user starts it: exit codes, the PNG, refused options.
+// The runners as a user starts them: exit codes, the PNG, refused options,
+// outputs that cannot be written, the console in full.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -9,6 +10,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "sim/console.h"
+#include "sim/options.h"
 
 namespace {
 
@@ -23,12 +28,19 @@ protected:
     void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
     // Runs pc98run in the test's directory; returns its exit code.
-    int run(const std::string& args)
+    int run(const std::string& args, const std::string& out = ">stdout.txt")
     {
-        const std::string cmd = "cd '" + dir_ + "' && '" PC98RUN_PATH "' " + args +
-                                " >stdout.txt 2>stderr.txt";
+        return shell("'" PC98RUN_PATH "' " + args + " " + out + " 2>stderr.txt");
+    }
+    int shell(const std::string& command)
+    {
+        const std::string cmd = "cd '" + dir_ + "' && " + command;
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
     }
     std::string file(const std::string& name) const
     {
@@ -120,6 +132,184 @@ TEST_F(RunnerTest, UnwritablePngIsAnOutputError)
 {
     EXPECT_EQ(run("--png no-such-dir/x.png"), 73);
     EXPECT_NE(file("stderr.txt").find("cannot write"), std::string::npos);
+}
+
+// Every output that fails is an error in the exit code, whatever code the
+// run itself gave: a program's own, or the break's 130.
+TEST_F(RunnerTest, AnOutputToAFullDeviceIsExit73WhateverTheRunGave)
+{
+    const struct {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--no-png --trace /dev/full", "cannot write /dev/full"},
+        {"--png /dev/full", "cannot write /dev/full"},
+        {"--no-png --vram /dev/full", "cannot write /dev/full"},
+        {"--no-png --break --vram /dev/full", "break at the key wait 130"},
+        {"--no-png --fail-400 1 --trace /dev/full", "exit 3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), 73) << c.args;
+        EXPECT_NE(file("stderr.txt").find(c.says), std::string::npos)
+            << c.args << ": " << file("stderr.txt");
+        EXPECT_NE(file("stderr.txt").find("an output failed: exit 73"), std::string::npos)
+            << c.args;
+    }
+    EXPECT_EQ(run("--no-png --digest", ">/dev/full"), 73);
+    EXPECT_NE(file("stderr.txt").find("cannot write standard output"), std::string::npos)
+        << file("stderr.txt");
+    EXPECT_EQ(run("--no-png --raw --no-extended-graphics", ">/dev/full"), 73)
+        << "the console alone on a full standard output";
+}
+
+// Outputs on a filesystem that fills up: a small tmpfs in a private mount
+// namespace where this system lets a test make one, else a file-size limit
+// on the runner. Either way the run is exit 73 and leaves the file that was
+// there before, and no temporary file.
+TEST_F(RunnerTest, AFullFilesystemLeavesNoTruncatedOutput)
+{
+    std::string wrap;
+    if (shell("unshare --mount --map-root-user sh -c 'mkdir -p fs && mount -t tmpfs -o "
+              "size=96k tmpfs fs' 2>/dev/null") == 0)
+        wrap = "unshare --mount --map-root-user sh -c 'mount -t tmpfs -o size=96k tmpfs fs && ";
+    else if (shell("mkdir -p fs && sh -c 'ulimit -f 192' 2>/dev/null") == 0)
+        wrap = "sh -c 'trap \"\" XFSZ; ulimit -f 192; ";  // 96 KB or more, as the shell counts
+    else
+        GTEST_SKIP() << "neither a private tmpfs nor a file-size limit can be set here";
+
+    for (const char* option : {"--png", "--vram", "--trace"}) {
+        const std::string opts = std::string(option == std::string("--png") ? "" : "--no-png ") +
+                                 option + " out";
+        const int code = shell(wrap + "cd fs && echo old >out && '" PC98RUN_PATH "' " + opts +
+                               " >/dev/null 2>../stderr.txt; echo $? >../code.txt; "
+                               "ls -A >../files.txt; cat out >../out.txt'");
+        ASSERT_EQ(code, 0) << option;
+        EXPECT_EQ(file("code.txt"), "73\n") << option << ": " << file("stderr.txt");
+        EXPECT_NE(file("stderr.txt").find("cannot write out"), std::string::npos)
+            << option << ": " << file("stderr.txt");
+        EXPECT_EQ(file("files.txt"), "out\n") << option << ": a temporary file left behind";
+        EXPECT_EQ(file("out.txt"), "old\n") << option << ": the old file replaced";
+    }
+}
+
+TEST_F(RunnerTest, OutputsReplaceTheOldFileWhole)
+{
+    write("v.bin", "old");
+    ASSERT_EQ(run("--no-png --no-extended-graphics --vram v.bin"), 1);
+    EXPECT_EQ(file("v.bin").size(), 524288u);
+    EXPECT_EQ(shell("test \"$(ls -A)\" = \"$(printf 'stderr.txt\\nstdout.txt\\nv.bin')\""), 0)
+        << "only the outputs, no temporary file";
+}
+
+#if defined(PC98EMU_PATH)
+// A program that writes 5000 bytes shows every one of them.
+TEST_F(RunnerTest, TheConsoleIsShownInFull)
+{
+    // xor bx,bx; L: mov al,bl; and al,0Fh; add al,'A'; mov dl,al; mov ah,06h; int 21h;
+    // inc bx; cmp bx,5000; jne L; mov ax,4C00h; int 21h
+    write("LONG.COM", std::string("\x31\xDB\x88\xD8\x24\x0F\x04\x41\x88\xC2\xB4\x06\xCD\x21"
+                                  "\x43\x81\xFB\x88\x13\x75\xED\xB8\x00\x4C\xCD\x21",
+                                  26));
+    ASSERT_EQ(shell("'" PC98EMU_PATH "' --raw LONG.COM >stdout.txt 2>stderr.txt"), 0)
+        << file("stderr.txt");
+    std::string want;
+    for (int i = 0; i < 5000; i++) want.push_back((char)('A' + (i & 15)));
+    EXPECT_EQ(file("stdout.txt"), want);
+}
+#endif
+
+TEST(ConsoleStream, DecodesShiftJisByteByByteAndPassesWhatDoesNotDecode)
+{
+    const struct {
+        const char* name;
+        std::string in;
+        bool decode;
+        std::string out;
+    } cases[] = {
+        {"a kanji", "\x8A\x67", true, "\xE6\x8B\xA1"},
+        {"ASCII around it", "a\x8A\x67\n", true, "a\xE6\x8B\xA1\n"},
+        {"a byte that is no Shift-JIS", "\xFF" "b", true, "\xFF" "b"},
+        {"a lead byte and a byte that cannot follow", "\x8A\x20", true, "\x8A\x20"},
+        {"a lead byte at the end", "c\x8A", true, "c\x8A"},
+        {"raw", "\x8A\x67", false, "\x8A\x67"},
+    };
+    for (const auto& c : cases) {
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        {
+            pc98::ConsoleStream s(f, c.decode);
+            for (char b : c.in) s.put((uint8_t)b);
+            s.finish();
+            EXPECT_EQ(s.count(), c.in.size()) << c.name;
+            EXPECT_EQ(s.ends_line(), c.in.back() == '\n') << c.name;
+        }
+        std::rewind(f);
+        std::string got;
+        for (int ch; (ch = std::fgetc(f)) != EOF;) got.push_back((char)ch);
+        std::fclose(f);
+        EXPECT_EQ(got, c.out) << c.name;
+    }
+}
+
+// Every numeric option takes digits and nothing else, in range; anything
+// else is bad usage, with nothing run.
+TEST(RunOptions, NumbersAreParsedStrictly)
+{
+    const struct {
+        bool emulator;
+        std::vector<const char*> args;
+    } bad[] = {
+        {false, {"--fail-480", "-1"}},        {false, {"--fail-480", " 12"}},
+        {false, {"--fail-480", "+1"}},        {false, {"--fail-480", "0x0x1"}},
+        {false, {"--fail-480", "12345"}},     {false, {"--fail-480", "0x"}},
+        {false, {"--fail-480", ""}},          {false, {"--fail-400", "12 "}},
+        {false, {"--fail-400", "1g"}},        {false, {"--key", "0x-1"}},
+        {false, {"--key", "0x100"}},          {false, {"--key", "0x0x1"}},
+        {false, {"--key", "0x"}},             {false, {"--key", ""}},
+        {false, {"--key", "ab"}},             {true, {"--max-instructions", " -5", "P"}},
+        {true, {"--max-instructions", "-5", "P"}},
+        {true, {"--max-instructions", "+5", "P"}},
+        {true, {"--max-instructions", "0", "P"}},
+        {true, {"--max-instructions", "18446744073709551616", "P"}},
+        {true, {"--max-instructions", "0x10", "P"}},
+        {true, {"--max-instructions", "5 ", "P"}},
+        {true, {"--split-at", ",,,", "P"}},   {true, {"--split-at", "5,3", "P"}},
+        {true, {"--split-at", "5,5", "P"}},   {true, {"--split-at", "1,", "P"}},
+        {true, {"--split-at", ",1", "P"}},    {true, {"--split-at", "1,,2", "P"}},
+        {true, {"--split-at", "0", "P"}},     {true, {"--split-at", "", "P"}},
+        {true, {"--split-at", "1, 2", "P"}},
+        {true, {"--split-at", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16", "P"}},
+        {true, {"--mhz", "0", "P"}},          {true, {"--mhz", "1001", "P"}},
+        {true, {"--mhz", "-66", "P"}},        {true, {"--vram-wait", "1001", "P"}},
+        {true, {"--vram-wait", "+1", "P"}},
+    };
+    for (const auto& c : bad) {
+        std::vector<char*> argv{(char*)"runner"};
+        std::string shown;
+        for (const char* a : c.args) {
+            argv.push_back((char*)a);
+            shown += std::string(" '") + a + "'";
+        }
+        pc98::RunOptions o;
+        EXPECT_EQ(pc98::parse_run_options((int)argv.size(), argv.data(), c.emulator, o), 64)
+            << shown;
+    }
+
+    const char* good[] = {"runner", "--fail-480", "0X0a", "--fail-400", "FFFF", "--key", "0xff",
+                          "--max-instructions", "18446744073709551615", "--split-at", "1,5,90",
+                          "--mhz", "1000", "--vram-wait", "0", "P"};
+    pc98::RunOptions o;
+    ASSERT_EQ(pc98::parse_run_options(16, (char**)good, true, o), -1);
+    EXPECT_EQ(o.fail_480_ax, 0x000A);
+    EXPECT_EQ(o.fail_400_ax, 0xFFFF);
+    EXPECT_EQ(o.key, 0xFF);
+    EXPECT_EQ(o.max_instructions, 18446744073709551615ull);
+    ASSERT_EQ(o.split_count, 3);
+    EXPECT_EQ(o.split_at[2], 90u);
+    EXPECT_EQ(o.clock.mhz, 1000u);
+    const char* key[] = {"runner", "--key", "-"};  // one character, a dash included
+    ASSERT_EQ(pc98::parse_run_options(3, (char**)key, false, o), -1);
+    EXPECT_EQ(o.key, '-');
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ int main(int argc, char** argv)
     if (clocks && ob && ob->segment_count() > 1) pc98::print_segment_clocks(res, *ob);
     if (o.clocks_json && !pc98::write_clocks_json(o.clocks_json, res, o.clock, ob)) {
         std::fprintf(stderr, "pc98emu: cannot write %s\n", o.clocks_json);
-        if (code < pc98::EXIT_USAGE) code = pc98::EXIT_OUTPUT;
+        code = pc98::EXIT_OUTPUT;
     }
+    if (!pc98::check_stdout("pc98emu")) code = pc98::EXIT_OUTPUT;
     return code;
 }
