@@ -19,6 +19,19 @@ using pc98test::ExitCase;
 
 namespace {
 
+// A vector's elements to or from a file (none is no call: an empty vector's
+// data may be null, which stdio does not take).
+template <class T>
+bool put(std::FILE* f, const std::vector<T>& v)
+{
+    return v.empty() || std::fwrite(v.data(), sizeof(T), v.size(), f) == v.size();
+}
+template <class T>
+bool get(std::FILE* f, std::vector<T>& v)
+{
+    return v.empty() || std::fread(v.data(), sizeof(T), v.size(), f) == v.size();
+}
+
 class DemoComTest : public ::testing::TestWithParam<ExitCase> {
 protected:
     // One run of the host build, in a child process: the demonstration's
@@ -41,11 +54,9 @@ protected:
             t.close();
             m->snapshot(*s);
             const uint64_t sizes[] = {t.count(), t.chunks.size(), t.captured.size()};
-            bool ok = std::fwrite(sizes, sizeof sizes, 1, f) == 1 &&
-                      std::fwrite(t.chunks.data(), 8, t.chunks.size(), f) == t.chunks.size() &&
-                      std::fwrite(t.captured.data(), sizeof(pc98::Event), t.captured.size(), f) ==
-                          t.captured.size() &&
-                      std::fwrite(s.get(), sizeof *s, 1, f) == 1 && std::fflush(f) == 0;
+            bool ok = std::fwrite(sizes, sizeof sizes, 1, f) == 1 && put(f, t.chunks) &&
+                      put(f, t.captured) && std::fwrite(s.get(), sizeof *s, 1, f) == 1 &&
+                      std::fflush(f) == 0;
             _exit(ok ? 0 : 1);
         }
         int status = -1;
@@ -57,8 +68,7 @@ protected:
             t.set_count(sizes[0]);
             t.chunks.resize(sizes[1]);
             t.captured.resize(sizes[2]);
-            if (std::fread(t.chunks.data(), 8, sizes[1], f) != sizes[1] ||
-                std::fread(t.captured.data(), sizeof(pc98::Event), sizes[2], f) != sizes[2] ||
+            if (!get(f, t.chunks) || !get(f, t.captured) ||
                 std::fread(s.get(), sizeof *s, 1, f) != 1)
                 ADD_FAILURE() << "host run's results incomplete";
         }

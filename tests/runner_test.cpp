@@ -231,6 +231,7 @@ TEST(ConsoleStream, DecodesShiftJisByteByByteAndPassesWhatDoesNotDecode)
         {"a byte that is no Shift-JIS", "\xFF" "b", true, "\xFF" "b"},
         {"a lead byte and a byte that cannot follow", "\x8A\x20", true, "\x8A\x20"},
         {"a lead byte at the end", "c\x8A", true, "c\x8A"},
+        {"a kanji after bytes that are not", "\xFF\xFF\x8A\x67", true, "\xFF\xFF\xE6\x8B\xA1"},
         {"raw", "\x8A\x67", false, "\x8A\x67"},
     };
     for (const auto& c : cases) {
@@ -271,6 +272,8 @@ TEST(RunOptions, NumbersAreParsedStrictly)
         {true, {"--max-instructions", "+5", "P"}},
         {true, {"--max-instructions", "0", "P"}},
         {true, {"--max-instructions", "18446744073709551616", "P"}},
+        {true, {"--max-instructions", "18446744073709551617", "P"}},  // 2^64 + 1
+        {true, {"--max-instructions", "99999999999999999999", "P"}},
         {true, {"--max-instructions", "0x10", "P"}},
         {true, {"--max-instructions", "5 ", "P"}},
         {true, {"--split-at", ",,,", "P"}},   {true, {"--split-at", "5,3", "P"}},
