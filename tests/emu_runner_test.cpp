@@ -1,49 +1,27 @@
 // pc98emu as a user starts it: the programs it refuses before running them,
 // the ways a run is stopped, and its outputs against the host runner's.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "emu_process.h"
 
 namespace {
 
 class EmuRunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/pc98emu-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
     int run(const std::string& tool, const std::string& args)
     {
-        const std::string cmd = "cd '" + dir_ + "' && '" + tool + "' --no-png " + args +
-                                " >stdout.txt 2>stderr.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const pc98test::ToolRun r = dir_.run(tool, "--no-png " + args);
+        return r.exited ? r.code : -1;
     }
     int emu(const std::string& args) { return run(PC98EMU_PATH, args); }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
-        std::ofstream f(dir_ + "/" + name, std::ios::binary);
-        f.write((const char*)bytes.data(), (std::streamsize)bytes.size());
-    }
-    std::string file(const std::string& name) const
-    {
-        std::ifstream f(dir_ + "/" + name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) { dir_.write(name, bytes); }
+    std::string file(const std::string& name) const { return dir_.read(name); }
 
-    std::string dir_;
+    pc98test::ScratchDir dir_;
 };
 
 // mov ax, 4C00h + code; int 21h

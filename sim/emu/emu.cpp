@@ -112,6 +112,15 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
 {
     Engine& r = *static_cast<Engine*>(ctx);
     const bool write = type == UC_MEM_WRITE;
+    // The emulator reads a misaligned word or dword of a device as the two
+    // aligned ones around it, through this hook again: parts of the read
+    // served just before.
+    if (!write && r.read_parts && (unsigned)size == r.read_size && address == r.read_part_at) {
+        r.read_parts--;
+        r.read_part_at += size;
+        return;
+    }
+    r.read_parts = 0;
     r.read_size = 0;
     if (r.m->run() != Machine::Run::Going) return;
     if (!within_segment(r, address, size, write)) return;
@@ -154,6 +163,10 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
         r.read_at = address;
         r.read_size = (unsigned)size;
         r.read_value = v;
+        if (address & (size - 1)) {
+            r.read_parts = 2;
+            r.read_part_at = address & ~(uint64_t)(size - 1);
+        }
     }
 }
 
@@ -162,10 +175,13 @@ template <uint64_t BASE>
 uint64_t device_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
 {
     const Engine& r = *static_cast<Engine*>(ctx);
-    const uint64_t at = BASE + off;
-    if (at < r.read_at || at + size > r.read_at + r.read_size) return 0;  // refused
-    const uint64_t v = (uint64_t)r.read_value >> (8 * (at - r.read_at));
-    return size >= 4 ? v & 0xFFFFFFFFu : v & ((1u << (8 * size)) - 1);
+    uint64_t v = 0;  // bytes outside the read (refused, or around a part) as 0
+    for (unsigned i = 0; i < size; i++) {
+        const uint64_t at = BASE + off + i;
+        if (at >= r.read_at && at < r.read_at + r.read_size)
+            v |= (uint64_t)(uint8_t)(r.read_value >> (8 * (at - r.read_at))) << (8 * i);
+    }
+    return v;
 }
 
 void device_write(uc_engine*, uint64_t, unsigned, uint64_t, void*) {}  // done by bus()
@@ -252,6 +268,14 @@ bool invalid_instruction(uc_engine*, void* ctx)
 bool unmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* ctx)
 {
     Engine& r = *static_cast<Engine*>(ctx);
+    if (type == UC_MEM_FETCH_UNMAPPED && address >= PROGRAM + SEGMENT_SIZE &&
+        address < PROGRAM + SEGMENT_SIZE + 16) {
+        r.m->fail("execution past offset FFFFh of segment 1000h (#GP on a 386)");
+        return false;
+    }
+    if (type != UC_MEM_FETCH_UNMAPPED &&
+        !within_segment(r, address, size, type == UC_MEM_WRITE_UNMAPPED))
+        return false;
     const char* what = type == UC_MEM_WRITE_UNMAPPED  ? "write"
                        : type == UC_MEM_FETCH_UNMAPPED ? "instruction fetch"
                                                        : "read";
@@ -271,17 +295,17 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
 {
     Engine& r = *static_cast<Engine*>(ctx);
     const uint64_t off = address - PROGRAM;
-    if (address < PROGRAM || address >= PROGRAM + SEGMENT_SIZE) {
+    if (address < PROGRAM || address > PROGRAM + SEGMENT_SIZE) {
         char msg[120];
         std::snprintf(msg, sizeof msg, "execution at linear %05llX, outside the program's segment",
                       (unsigned long long)address);
         return r.fault(msg);
     }
-    if (off + size > SEGMENT_SIZE) {
+    if (off + size > SEGMENT_SIZE || off == SEGMENT_SIZE) {
         char msg[120];
         std::snprintf(msg, sizeof msg,
-                      "execution from %04X:%04X past offset FFFFh (#GP on a 386)", COM_SEGMENT,
-                      (unsigned)off);
+                      "execution past offset FFFFh of segment %04Xh (#GP on a 386)",
+                      COM_SEGMENT);
         return r.fault(msg);
     }
     Engine::BlockCount& b = r.blocks[off];
@@ -379,7 +403,13 @@ bool Engine::first_sight(uint16_t off, uint32_t size)
     uint32_t n = 0;
     while (left) {
         const uint16_t at = (uint16_t)pc;
-        if (!cs_disasm_iter(cs, &bytes, &left, &pc, insn)) break;
+        if (!cs_disasm_iter(cs, &bytes, &left, &pc, insn)) {
+            char msg[120];
+            std::snprintf(msg, sizeof msg, "%02X %02X at %04X:%04X: not an instruction of the 386",
+                          memory[at], memory[(uint16_t)(at + 1)], COM_SEGMENT, at);
+            fault(msg);
+            return false;
+        }
         n++;
         access[at] = i386_access(*insn);
         if (const char* why = i386_refuses(*insn)) {

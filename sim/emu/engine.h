@@ -60,6 +60,8 @@ public:
     uint64_t read_at = 0;
     unsigned read_size = 0;
     uint32_t read_value = 0;
+    unsigned read_parts = 0;         // the emulator's aligned parts of it still to come
+    uint64_t read_part_at = 0;
 
     // Decodes a block run for the first time: its count, its instructions'
     // access sets, the 386's check, its bytes marked as code. false on a fault.

@@ -33,6 +33,35 @@ const unsigned RUNS[] = {
     X86_INS_XLATB, X86_INS_XOR,
 };
 
+// The 386's own that the machine leaves out, and why.
+const struct {
+    unsigned id;
+    const char* why;
+} LEFT_OUT[] = {
+    {X86_INS_INSB, "string input from a port, which the machine does not model"},
+    {X86_INS_INSW, "string input from a port, which the machine does not model"},
+    {X86_INS_INSD, "string input from a port, which the machine does not model"},
+    {X86_INS_OUTSB, "string output to a port, which the machine does not model"},
+    {X86_INS_OUTSW, "string output to a port, which the machine does not model"},
+    {X86_INS_OUTSD, "string output to a port, which the machine does not model"},
+    {X86_INS_ARPL, "not run in real mode"},
+    {X86_INS_LAR, "not run in real mode"},
+    {X86_INS_LSL, "not run in real mode"},
+    {X86_INS_VERR, "not run in real mode"},
+    {X86_INS_VERW, "not run in real mode"},
+    {X86_INS_LLDT, "not run in real mode"},
+    {X86_INS_SLDT, "not run in real mode"},
+    {X86_INS_LTR, "not run in real mode"},
+    {X86_INS_STR, "not run in real mode"},
+    {X86_INS_LGDT, "a system instruction toward protected mode, which the machine does not model"},
+    {X86_INS_LIDT, "a system instruction toward protected mode, which the machine does not model"},
+    {X86_INS_LMSW, "a system instruction toward protected mode, which the machine does not model"},
+    {X86_INS_SGDT, "a system instruction, which the machine does not model"},
+    {X86_INS_SIDT, "a system instruction, which the machine does not model"},
+    {X86_INS_SMSW, "a system instruction, which the machine does not model"},
+    {X86_INS_CLTS, "a system instruction, which the machine does not model"},
+};
+
 bool listed(unsigned id)
 {
     for (unsigned r : RUNS)
@@ -82,6 +111,8 @@ const char* i386_refuses(const cs_insn& insn)
     if (!insn.detail) return "not decoded";
     const cs_x86& x = insn.detail->x86;
     if (in_group(insn, X86_GRP_FPU)) return "a coprocessor instruction, and the machine has no 387";
+    for (const auto& l : LEFT_OUT)
+        if (l.id == insn.id) return l.why;
     if (!listed(insn.id) || in_group(insn, X86_GRP_SSE2) || in_group(insn, X86_GRP_MMX) ||
         in_group(insn, X86_GRP_CMOV) || in_group(insn, X86_GRP_MODE64))
         return "not an instruction of the 386";

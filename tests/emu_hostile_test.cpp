@@ -1,0 +1,143 @@
+// Programs that attack the emulator runner: each must end in a fault with
+// exit 70 and its reason, in bounded time and memory, having changed nothing
+// on the machine; and accesses the emulator would split reach the machine as
+// the host backend makes them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "emu_process.h"
+#include "emu_support.h"
+#include "recorder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A .COM of the most bytes DOS loads, that jumps to `code` placed at `ip`.
+Bytes at_offset(uint16_t ip, const Bytes& code)
+{
+    Bytes b(65280, 0x90);
+    const uint16_t rel = (uint16_t)(ip - 0x103);
+    b[0] = 0xE9;
+    b[1] = (uint8_t)rel;
+    b[2] = (uint8_t)(rel >> 8);
+    for (size_t i = 0; i < code.size(); i++) b[ip - 0x100 + i] = code[i];
+    return b;
+}
+
+TEST(EmuHostileTest, EachProgramFaultsWithItsReasonAndChangesNothing)
+{
+    const struct {
+        const char* name;
+        Bytes code;
+        const char* says;
+    } cases[] = {
+        // mov si, 0103h; add [si], al; nop x3; jmp back: a store into its own block
+        {"stores into its running block", {0xBE, 0x03, 0x01, 0x00, 0x04, 0x90, 0x90, 0x90, 0xEB,
+                                           0xF9}, "into code that has run"},
+        // jmp 0008h: the PSP's zero bytes, add [bx+si], al, store into the jump
+        {"jumps into the PSP", {0xE9, 0x05, 0xFF}, "into code that has run"},
+        // mov ebx, 98000h; mov byte [ebx], 5Ah: DS:[EBX] is linear A8000h
+        {"stores through a 32-bit offset into video memory",
+         {0x66, 0xBB, 0x00, 0x80, 0x09, 0x00, 0x67, 0xC6, 0x03, 0x5A, 0xB8, 0x07, 0x4C, 0xCD, 0x21},
+         "past the 64 KB of the segment the instruction at 1000:0106 uses (#GP"},
+        // mov ebx, D0004h; mov byte [ebx], 5: bank register A
+        {"stores through a 32-bit offset into a bank register",
+         {0x66, 0xBB, 0x04, 0x00, 0x0D, 0x00, 0x67, 0xC6, 0x03, 0x05}, "past the 64 KB"},
+        // mov ebx, FFFF045Ch; mov al, [ebx]: the 4 GB wrap onto the work area
+        {"reads the work area through the 4 GB wrap",
+         {0x66, 0xBB, 0x5C, 0x04, 0xFF, 0xFF, 0x67, 0x8A, 0x03}, "past the 64 KB"},
+        // mov esp, 10000h; mov ax, [esp]
+        {"reads the stack past its segment",
+         {0x66, 0xBC, 0x00, 0x00, 0x01, 0x00, 0x67, 0x8B, 0x04, 0x24}, "(#SS on a 386)"},
+        // mov ax, A800h; mov ds, ax; mov word [FFFFh], 1234h
+        {"stores a word at A800:FFFF",
+         {0xB8, 0x00, 0xA8, 0x8E, 0xD8, 0xC7, 0x06, 0xFF, 0xFF, 0x34, 0x12}, "past the 64 KB"},
+        // mov ax, B000h; mov ds, ax; mov word [7FFFh], 1234h: past the end of window B
+        {"stores a word past the windows",
+         {0xB8, 0x00, 0xB0, 0x8E, 0xD8, 0xC7, 0x06, 0xFF, 0x7F, 0x34, 0x12},
+         "video-memory write of 2 bytes at A800:FFFF"},
+        // mov ax, E000h; mov ds, ax; mov word [5], 1234h: misaligned, as the machine refuses
+        {"stores a word at E000:0005",
+         {0xB8, 0x00, 0xE0, 0x8E, 0xD8, 0xC7, 0x06, 0x05, 0x00, 0x34, 0x12},
+         "bank register write outside"},
+        // xor ax, ax; mov ds, ax; mov word [054Bh], 8080h
+        {"stores a word over the work-area byte",
+         {0x31, 0xC0, 0x8E, 0xD8, 0xC7, 0x06, 0x4B, 0x05, 0x80, 0x80},
+         "work-area write of 2 bytes at 0000:054B"},
+        {"runs past IP FFFFh", at_offset(0xFFFD, {0x90, 0x90, 0x90}), "FFFFh"},
+        {"runs syscall", {0x0F, 0x05, 0xB8, 0x09, 0x4C, 0xCD, 0x21}, "syscall at 1000:0100: not an"},
+        {"reads the time stamp counter", {0x0F, 0x31}, "rdtsc at 1000:0100: not an instruction"},
+        {"runs cmov", {0x0F, 0x44, 0xC3}, "not an instruction of the 386"},
+        {"asks cpuid", {0x0F, 0xA2}, "not an instruction of the 386"},
+        {"runs a long nop", {0x0F, 0x1F, 0x00}, "not an instruction of the 386"},
+        // mov eax, cr0; or al, 1; mov cr0, eax
+        {"sets PE in CR0", {0x0F, 0x20, 0xC0, 0x0C, 0x01, 0x0F, 0x22, 0xC0},
+         "control or debug register"},
+        {"loads the GDT", {0x0F, 0x01, 0x16, 0x00, 0x00}, "toward protected mode"},
+        {"uses the coprocessor", {0xD9, 0xE8}, "the machine has no 387"},
+        {"reads a port by string", {0x6C}, "string input from a port"},
+    };
+    pc98test::ScratchDir dir;
+    for (const auto& c : cases) {
+        dir.write("P.COM", c.code);
+        const pc98test::ToolRun r =
+            dir.run(PC98EMU_PATH, "--no-png --vram v.bin --trace t.txt --max-seconds 20 P.COM");
+        EXPECT_TRUE(r.exited) << c.name << ": signal " << r.code;
+        EXPECT_EQ(r.code, 70) << c.name << ": " << dir.read("stderr.txt");
+        EXPECT_NE(dir.read("stderr.txt").find(c.says), std::string::npos)
+            << c.name << ": " << dir.read("stderr.txt");
+        EXPECT_LT(r.seconds, 10) << c.name;
+        EXPECT_LT(r.max_rss_kb, 160 * 1024) << c.name;
+        const std::string trace = dir.read("t.txt");
+        for (const char* store : {"vram-write", "bank-write", "work-write"})
+            EXPECT_EQ(trace.find(store), std::string::npos) << c.name << ": " << trace;
+        EXPECT_EQ(dir.read("v.bin"), std::string(pc98::VRAM_SIZE, '\0')) << c.name;
+    }
+}
+
+TEST(EmuHostileTest, RunawayEndsAtTheWallClockLimit)
+{
+    pc98test::ScratchDir dir;
+    dir.write("P.COM", {0xEB, 0xFE});
+    const pc98test::ToolRun r =
+        dir.run(PC98EMU_PATH, "--no-png --max-instructions 1000000000000 --max-seconds 1 P.COM");
+    EXPECT_EQ(r.code, 70);
+    EXPECT_NE(dir.read("stderr.txt").find("did not end within 1 seconds"), std::string::npos)
+        << dir.read("stderr.txt");
+    EXPECT_LT(r.seconds, 5);
+}
+
+// Accesses the emulator splits into bytes (misaligned, across the seam of
+// the windows) reach the machine whole, as the host backend makes them.
+TEST(EmuHostileTest, AccessesReachTheMachineAsTheHostBackendMakesThem)
+{
+    // mov ax, A800h; mov ds, ax; mov dword [1], 11223344h; mov word [7FFFh], 6655h;
+    // mov al, [7FFFh]; mov ax, [7FFFh]; mov ax, 4C00h; int 21h
+    const Bytes code = {0xB8, 0x00, 0xA8, 0x8E, 0xD8, 0x66, 0xC7, 0x06, 0x01, 0x00, 0x44,
+                        0x33, 0x22, 0x11, 0xC7, 0x06, 0xFF, 0x7F, 0x55, 0x66, 0xA1, 0xFF,
+                        0x7F, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
+    pc98test::Recorder emulated, direct;
+    {
+        pc98::Observer ob(pc98test::tracing(emulated));
+        auto m = pc98test::new_machine();
+        m->attach(&ob);
+        pc98test::emulate(*m, code);
+        EXPECT_EQ(m->run(), pc98::Machine::Run::Exited) << m->error();
+    }
+    {
+        pc98::Observer ob(pc98test::tracing(direct));
+        auto m = pc98test::new_machine();
+        m->attach(&ob);
+        m->vram_write(0x0001, 4, 0x11223344);
+        m->vram_write(0x7FFF, 2, 0x6655);
+        m->vram_read(0x7FFF, 2);
+        pc98::Regs regs{0x4C00, 0, 0, 0};
+        m->interrupt(0x21, regs);
+    }
+    EXPECT_EQ(emulated.lines(), direct.lines());
+}
+
+}  // namespace
