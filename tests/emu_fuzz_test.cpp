@@ -1,6 +1,7 @@
 // Fuzzed programs under pc98emu, each in a child process: mutated DEMO.COM
 // and HELLO.COM and random bytes, every case made from its own number, so
-// that one is replayed alone (PC98_FUZZ_CASE=N). Each must end without a
+// that one is replayed alone (PC98_FUZZ_CASE=N); PC98_FUZZ_SCALE=K runs K
+// times as many. Each must end without a
 // crash, within its instruction and time limits, with an exit code the
 // runner documents: the program's own, as its summary says, or a fault, 70;
 // and in bounded memory.
@@ -64,12 +65,14 @@ class EmuFuzzTest : public ::testing::TestWithParam<int> {};
 TEST_P(EmuFuzzTest, NoCrashNoRunPastItsLimitsOnlyDocumentedExits)
 {
     const char* only = std::getenv("PC98_FUZZ_CASE");
-    const int first = GetParam() * CASES_PER_SHARD;
+    const char* scale = std::getenv("PC98_FUZZ_SCALE");
+    const int per_shard = CASES_PER_SHARD * (scale && std::atoi(scale) > 0 ? std::atoi(scale) : 1);
+    const int first = GetParam() * per_shard;
     pc98test::ScratchDir dir;
     std::map<int, int> codes;
     double total = 0;
     int ran = 0;
-    for (int n = first; n < first + CASES_PER_SHARD; n++) {
+    for (int n = first; n < first + per_shard; n++) {
         if (only && std::atoi(only) != n) continue;
         const char* kind;
         const std::vector<uint8_t> image = fuzz_case(n, &kind);
@@ -85,7 +88,11 @@ TEST_P(EmuFuzzTest, NoCrashNoRunPastItsLimitsOnlyDocumentedExits)
         const std::string replay = "case " + std::to_string(n) + " (" + kind +
                                    "; replay: PC98_FUZZ_CASE=" + std::to_string(n) + "): ";
         if (!r.exited) {
-            ADD_FAILURE() << replay << "killed by signal " << r.code << "\n" << err;
+            // Kept for a look beside the replay.
+            const std::string kept = "/tmp/pc98emu-fuzz-" + std::to_string(n) + ".com";
+            std::system(("cp '" + dir.path() + "/F.COM' '" + kept + "'").c_str());
+            ADD_FAILURE() << replay << "killed by signal " << r.code << " (the program: " << kept
+                          << ")\n" << err;
             continue;
         }
         codes[r.code]++;
@@ -105,7 +112,7 @@ TEST_P(EmuFuzzTest, NoCrashNoRunPastItsLimitsOnlyDocumentedExits)
     for (const auto& c : codes)
         figures += " " + std::to_string(c.first) + ":" + std::to_string(c.second);
     std::printf("fuzz cases %d-%d: %d run in %.1f s; exit codes (code:cases)%s\n", first,
-                first + CASES_PER_SHARD - 1, ran, total, figures.c_str());
+                first + per_shard - 1, ran, total, figures.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, EmuFuzzTest, ::testing::Range(0, SHARDS));

@@ -79,6 +79,8 @@ TEST(EmuHostileTest, EachProgramFaultsWithItsReasonAndChangesNothing)
         {"loads the GDT", {0x0F, 0x01, 0x16, 0x00, 0x00}, "toward protected mode"},
         {"uses the coprocessor", {0xD9, 0xE8}, "the machine has no 387"},
         {"reads a port by string", {0x6C}, "string input from a port"},
+        // call far ax: the emulator aborts translating it
+        {"calls far through a register", {0xFF, 0xD8}, "CPU emulator aborted translating the code"},
     };
     pc98test::ScratchDir dir;
     for (const auto& c : cases) {

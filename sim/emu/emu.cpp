@@ -2,6 +2,9 @@
 
 #include "engine.h"
 
+#include <setjmp.h>
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
@@ -308,6 +311,7 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
                       COM_SEGMENT);
         return r.fault(msg);
     }
+    r.last_block = (uint16_t)off;
     Engine::BlockCount& b = r.blocks[off];
     if (b.size != size || !b.count) {
         if (!r.first_sight((uint16_t)off, size)) return;
@@ -383,12 +387,19 @@ bool protected_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_
     return false;
 }
 
+thread_local sigjmp_buf* abort_jump = nullptr;
+
+void leave_abort(int)
+{
+    if (abort_jump) siglongjmp(*abort_jump, 1);
+}
+
 }  // namespace
 
 Engine::~Engine()
 {
     if (cs) cs_close(&cs);
-    if (uc) uc_close(uc);
+    if (uc && !broken) uc_close(uc);  // a broken engine is left as it is
     delete[] blocks;
     delete[] code;
     delete[] access;
@@ -476,10 +487,38 @@ bool Engine::open(uint8_t* segment, uint32_t read_only_bytes, char* msg, size_t 
 
 uc_err Engine::run(uint16_t ip, int32_t until)
 {
+    if (broken) {
+        m->fail("the CPU emulator gave up on an earlier run and cannot go on");
+        return UC_ERR_EXCEPTION;
+    }
     deadline = std::chrono::steady_clock::now() + std::chrono::seconds(max_seconds);
+    last_block = ip;
     const uint16_t segment = COM_SEGMENT;
     uc_reg_write(uc, UC_X86_REG_CS, &segment);
-    return uc_emu_start(uc, PROGRAM + ip, until < 0 ? 0 : PROGRAM + (uint32_t)until, 0, 0);
+    // Unicorn aborts on some code it cannot translate (a far call or jump
+    // through a register): the run ends in a fault, and the engine, left as
+    // the abort found it, is never entered again.
+    struct sigaction on_abort {}, before {};
+    on_abort.sa_handler = leave_abort;
+    sigemptyset(&on_abort.sa_mask);
+    sigaction(SIGABRT, &on_abort, &before);
+    sigjmp_buf jump;
+    uc_err err = UC_ERR_EXCEPTION;
+    if (sigsetjmp(jump, 1) == 0) {
+        abort_jump = &jump;
+        err = uc_emu_start(uc, PROGRAM + ip, until < 0 ? 0 : PROGRAM + (uint32_t)until, 0, 0);
+    } else {
+        broken = true;
+        char msg[160];
+        std::snprintf(msg, sizeof msg,
+                      "the CPU emulator aborted translating the code at or after %04X:%04X, "
+                      "which no 386 runs as it stands",
+                      COM_SEGMENT, last_block);
+        m->fail(msg);
+    }
+    abort_jump = nullptr;
+    sigaction(SIGABRT, &before, nullptr);
+    return err;
 }
 
 void Engine::where(char* out, size_t n) const

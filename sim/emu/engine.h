@@ -55,6 +55,8 @@ public:
     unsigned max_seconds = 0;        // and past this wall-clock time of a run (0: none)
     std::chrono::steady_clock::time_point deadline;
     uint32_t blocks_run = 0;
+    uint16_t last_block = 0;         // the offset of the block entered last
+    bool broken = false;             // Unicorn aborted: never entered again
 
     // What bus() read of a device, for the emulator's callbacks to hand back.
     uint64_t read_at = 0;
