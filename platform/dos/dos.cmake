@@ -31,9 +31,10 @@ function(pc98_dos_target t)
 endfunction()
 
 # The library's and the demonstration's own tuning, kept out of the headers
-# that users include: one imul in place of a chain of shifts and adds (the
-# fill pattern, the generator's step).
-set(PC98_DOS_TUNE -mtune=i486)
+# that users include. Of -mtune=i386, i486, pentium and generic, pentium
+# gives the fewest estimated clocks (pc98emu --cpu) on the 486, the 386 and
+# the Pentium alike.
+set(PC98_DOS_TUNE -mtune=pentium)
 
 # The library alone: what a user's program links.
 add_library(pc98gfx STATIC ${GRAPHICS_SOURCES})
