@@ -114,6 +114,17 @@ const HandCounted HAND_COUNTED[] = {
      {0xBB, 0x00, 0x03, 0x01, 0x00, 0x66, 0x69, 0xC0, 0x80, 0x02, 0x00, 0x00, 0xB8, 0x00, 0x4C,
       0xCD, 0x21},
      2 + 8 + 16 + 2 + 37, 1 + 5 + 21 + 1 + 26, 1 + 4 + 11 + 1 + 16},
+    // mov si,3; L: movzx ax,byte [si]; dec si; jnz L; mov ax,4C00h; int 21h.
+    // 386: 2, three rounds of 6 + 2, two taken jnz of 7+3 (movzx has three
+    // components), one not taken 3, 2, 37. i486: 1, 3+1 (SI just written),
+    // 1, taken 3; twice 3+1 and 3 or 1 (across the jump no interlock), 1, 26.
+    // Pentium: mov 1, movzx 3+1, dec and jnz paired 1; the first jnz
+    // mispredicted (4), the second predicted, so that its SI interlocks the
+    // next movzx (1); the last mispredicted (4); mov 1, int 16.
+    {"interlocks across blocks",
+     {0xBE, 0x03, 0x00, 0x0F, 0xB6, 0x04, 0x4E, 0x75, 0xFA, 0xB8, 0x00, 0x4C, 0xCD, 0x21},
+     2 + 3 * 8 + 2 * 10 + 3 + 2 + 37, 1 + 4 + 1 + 3 + 2 * 4 + 3 + 1 + 1 + 26,
+     6 + 4 + 4 + 1 + 4 + 4 + 17},
 };
 
 TEST(EmuClockTest, SmallProgramsTakeTheClocksCountedByHand)

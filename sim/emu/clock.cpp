@@ -29,6 +29,7 @@ struct BlockCost {
     uint8_t first_m;      // the 386's m of the first instruction: its components
     uint8_t mispredict;   // Pentium: clocks lost when the branch goes the other way
     bool plus_m;          // the 386 adds the next instruction's m when it is taken
+    uint16_t first_address, last_writes;  // the interlock across blocks (BlockPrice)
 };
 
 // The Pentium's branch-target buffer, by the branch's address: a two-bit
@@ -104,6 +105,8 @@ bool ClockCounter::Impl::cost(uint16_t off, uint32_t size, const uint8_t* code, 
     b.first_m = forms[0].m;
     b.mispredict = price.mispredict;
     b.plus_m = cpu == Cpu::I386;
+    b.first_address = price.first_address;
+    b.last_writes = price.last_writes;
     return true;
 }
 
@@ -129,7 +132,8 @@ bool ClockCounter::price(uint16_t off, uint32_t size, const uint8_t* code)
     if (b.size != size && !im.cost(off, size, code, b, error_, sizeof error_)) return false;
 
     // What the block that ran before left open is settled by where the run went.
-    bool again = false;  // the same rep, one more iteration
+    bool again = false;     // the same rep, one more iteration
+    bool refilled = false;  // the Pentium refetched after a misprediction
     if (BlockCost* p = im.prev) {
         const bool taken = off != p->fallthrough;
         switch (p->end) {
@@ -143,7 +147,8 @@ bool ClockCounter::price(uint16_t off, uint32_t size, const uint8_t* code)
                 // A branch not in the buffer is predicted not taken; a taken
                 // one enters it strongly taken.
                 Btb& h = im.btb[p->last];
-                if ((h.history >= 2) != taken) clocks_ += p->mispredict;
+                refilled = (h.history >= 2) != taken;
+                if (refilled) clocks_ += p->mispredict;
                 if (taken)
                     h.history = (uint8_t)(h.history ? (h.history < 3 ? h.history + 1 : 3) : 3);
                 else if (h.history)
@@ -156,8 +161,8 @@ bool ClockCounter::price(uint16_t off, uint32_t size, const uint8_t* code)
             if (im.cpu == Cpu::Pentium) {
                 // Predicted once in the buffer, to the target it went to last.
                 Btb& h = im.btb[p->last];
-                if (!h.history || (p->end == Flow::Return && h.target != off))
-                    clocks_ += p->mispredict;
+                refilled = !h.history || (p->end == Flow::Return && h.target != off);
+                if (refilled) clocks_ += p->mispredict;
                 h.history = 3;
                 h.target = off;
             }
@@ -175,7 +180,12 @@ bool ClockCounter::price(uint16_t off, uint32_t size, const uint8_t* code)
             break;
         }
     }
-    if (!again) clocks_ += b.clocks;
+    if (!again) {
+        clocks_ += b.clocks;
+        // An address formed from a register written just before the block,
+        // unless a misprediction's refill has passed the time.
+        if (im.prev && !refilled && (im.prev->last_writes & b.first_address)) clocks_++;
+    }
     im.prev = &b;
     return true;
 }

@@ -194,12 +194,16 @@ bool describe(csh cs, const cs_insn& insn, Cpu cpu, Form& f, char* err, size_t n
 
 BlockPrice price_block(Cpu cpu, const Form* forms, int count)
 {
-    BlockPrice p{0, 3};
+    BlockPrice p{0, 3, 0, 0};
     if (cpu != Cpu::Pentium) {
         for (int i = 0; i < count; i++) {
             p.clocks += forms[i].clocks;
             // i486: an address formed from a register the instruction before wrote.
             if (cpu == Cpu::I486 && i && (forms[i].address & forms[i - 1].writes)) p.clocks++;
+        }
+        if (cpu == Cpu::I486) {
+            p.first_address = forms[0].address;
+            p.last_writes = forms[count - 1].writes;
         }
         return p;
     }
@@ -224,18 +228,21 @@ BlockPrice price_block(Cpu cpu, const Form* forms, int count)
         p.clocks += a.prefixes;
         if (paired) {
             const Form& b = forms[i + 1];
+            if (!i) p.first_address = (uint16_t)(a.address | b.address);
             if ((a.address | b.address) & written_before) p.clocks++;
             p.clocks += a.clocks > b.clocks ? a.clocks : b.clocks;
             written_before = (uint16_t)(a.writes | b.writes);
             if (i + 2 == count) p.mispredict = 4;  // the branch went down the V pipe
             i += 2;
         } else {
+            if (!i) p.first_address = a.address;
             if (a.address & written_before) p.clocks++;
             p.clocks += a.clocks;
             written_before = a.writes;
             i++;
         }
     }
+    p.last_writes = written_before;
     return p;
 }
 

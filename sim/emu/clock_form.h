@@ -35,6 +35,10 @@ bool describe(csh cs, const cs_insn& insn, Cpu cpu, Form& f, char* err, size_t n
 struct BlockPrice {
     uint32_t clocks;     // the block's fixed clocks
     uint8_t mispredict;  // Pentium: clocks a mispredicted branch at its end costs
+    // For the interlock across blocks (i486, Pentium): registers forming the
+    // addresses of the first instruction (Pentium: of the first clock), and
+    // registers the last instruction (Pentium: the last clock) writes.
+    uint16_t first_address, last_writes;
 };
 
 BlockPrice price_block(Cpu cpu, const Form* forms, int count);
