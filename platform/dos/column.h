@@ -6,10 +6,11 @@
 // The column of outline.cpp, store for store: a store through FS, the step
 // of 640 and its test of bit 15, the bank step through GS, the count closed
 // by decw/jnz; a count of 0 skips the loop, which would otherwise run 65536
-// times.
+// times. The position is DI, a 16-bit address: a 32-bit one costs the 486 a
+// prefix clock on every store.
 PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
 {
-    uint32_t p = pos, n = count;
+    uint16_t p = pos, n = count;
     asm volatile("testw %w[n], %w[n]\n\t"
                  "jz 9f\n"
                  "1:\n\t"
@@ -26,8 +27,8 @@ PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
                  "decw %w[n]\n\t"
                  "jnz 1b\n"
                  "9:"
-                 : [p] "+&r"(p), [n] "+&r"(n)
+                 : [p] "+&D"(p), [n] "+&r"(n)
                  : [c] "q"(colour), [ba] "i"(BANK_A), [bb] "i"(BANK_B)
                  : "memory", "cc");
-    return (uint16_t)p;
+    return p;
 }

@@ -20,7 +20,7 @@ template <int Lead, int Tail>
 PF_INLINE void pf_fill_rows_unrolled(uint16_t pos, uint16_t rows, uint16_t groups,
                                      uint32_t pattern)
 {
-    uint32_t di = pos, n = rows, entry;
+    uint16_t di = pos, n = rows, entry;
     const uint16_t to_groups = (uint16_t)(Lead - 4 * (8 - groups));
     const uint16_t to_next = (uint16_t)(640 - to_groups);
     const uint16_t skip = (uint16_t)(5 * (8 - groups));  // bytes of the stores left out
@@ -64,8 +64,7 @@ PF_INLINE void pf_fill_rows_unrolled(uint16_t pos, uint16_t rows, uint16_t group
 template <int Lead, int Tail>
 PF_INLINE void pf_fill_rows_rep(uint16_t pos, uint16_t rows, uint16_t groups, uint32_t pattern)
 {
-    uint32_t di = pos, n = rows, cx;
-    const uint32_t g = groups;
+    uint16_t di = pos, n = rows, cx;
     const uint16_t to_next = (uint16_t)(640 - Lead - 4 * groups);
     asm volatile(
         "1:\n\t"
@@ -73,7 +72,7 @@ PF_INLINE void pf_fill_rows_rep(uint16_t pos, uint16_t rows, uint16_t groups, ui
         ".if \\k < %c[lead]\n\tmovb %%al, %%fs:\\k(%w[di])\n\t.endif\n\t"
         ".endr\n\t"
         ".if %c[lead]\n\taddw %[lead], %w[di]\n\t.endif\n\t"
-        "movl %[g], %[cx]\n\t"
+        "movw %[g], %[cx]\n\t"
         "rep stosl\n\t"
         ".irp k, 0, 1, 2\n\t"
         ".if \\k < %c[tail]\n\tmovb %%al, %%fs:\\k(%w[di])\n\t.endif\n\t"
@@ -91,7 +90,7 @@ PF_INLINE void pf_fill_rows_rep(uint16_t pos, uint16_t rows, uint16_t groups, ui
         "jnz 1b\n"
         "9:"
         : [di] "+&D"(di), [n] "+&r"(n), [cx] "=&c"(cx)
-        : [g] "rm"(g), [next] "rmi"(to_next), "a"(pattern), [lead] "i"(Lead), [tail] "i"(Tail),
+        : [g] "rm"(groups), [next] "rmi"(to_next), "a"(pattern), [lead] "i"(Lead), [tail] "i"(Tail),
           [ba] "i"(BANK_A), [bb] "i"(BANK_B)
         : "memory", "cc");
 }

@@ -5,17 +5,17 @@
 
 // One row of outline.cpp, store for store, through ES = A800h
 // (vram_string_begin) with the direction flag clear: rep stosb, rep stosl,
-// rep stosb. Returns the position after the last store.
+// rep stosb, counted in CX and DI as 16-bit code does. Returns the position
+// after the last store.
 PF_INLINE uint16_t vram_store_row(uint16_t pos, uint16_t lead, uint16_t groups, uint16_t tail,
                                   uint32_t pattern)
 {
-    uint32_t di = pos, cx;
-    const uint32_t l = lead, g = groups, t = tail;
-    asm volatile("movl %[l], %[cx]\n\trep stosb\n\t"
-                 "movl %[g], %[cx]\n\trep stosl\n\t"
-                 "movl %[t], %[cx]\n\trep stosb"
+    uint16_t di = pos, cx;
+    asm volatile("movw %[l], %[cx]\n\trep stosb\n\t"
+                 "movw %[g], %[cx]\n\trep stosl\n\t"
+                 "movw %[t], %[cx]\n\trep stosb"
                  : [di] "+&D"(di), [cx] "=&c"(cx)
-                 : [l] "rm"(l), [g] "rm"(g), [t] "rm"(t), "a"(pattern)
+                 : [l] "rm"(lead), [g] "rm"(groups), [t] "rm"(tail), "a"(pattern)
                  : "memory");
-    return (uint16_t)di;
+    return di;
 }
