@@ -216,6 +216,22 @@ TEST_F(RunnerTest, TheConsoleIsShownInFull)
     for (int i = 0; i < 5000; i++) want.push_back((char)('A' + (i & 15)));
     EXPECT_EQ(file("stdout.txt"), want);
 }
+
+// A program's own code of 64 or more gives way to the output failure too.
+TEST_F(RunnerTest, EmulatorOutputFailuresWinOverTheProgramsOwnCode)
+{
+    write("E100.COM", std::string("\xB8\x64\x4C\xCD\x21", 5));  // mov ax,4C64h; int 21h
+    ASSERT_EQ(shell("'" PC98EMU_PATH "' E100.COM >/dev/null 2>stderr.txt"), 100);
+    const char* cases[] = {"--trace /dev/full E100.COM >/dev/null",
+                           "--clocks-json /dev/full E100.COM >/dev/null",
+                           "--count E100.COM >/dev/full"};
+    for (const char* args : cases) {
+        EXPECT_EQ(shell("'" PC98EMU_PATH "' " + std::string(args) + " 2>stderr.txt"), 73) << args;
+        EXPECT_NE(file("stderr.txt").find("cannot write"), std::string::npos)
+            << args << ": " << file("stderr.txt");
+        EXPECT_NE(file("stderr.txt").find("exit 100"), std::string::npos) << args;
+    }
+}
 #endif
 
 TEST(ConsoleStream, DecodesShiftJisByteByByteAndPassesWhatDoesNotDecode)

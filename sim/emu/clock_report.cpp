@@ -44,11 +44,9 @@ void print_segment_clocks(const EmuResult& r, const Observer& o)
     }
 }
 
-bool write_clocks_json(const char* path, const EmuResult& r, const ClockConfig& c,
+void write_clocks_json(std::FILE* f, const EmuResult& r, const ClockConfig& c,
                        const Observer* o)
 {
-    std::FILE* f = std::fopen(path, "w");
-    if (!f) return false;
     std::fprintf(f,
                  "{\"cpu\": \"%s\", \"mhz\": %u, \"vram_wait\": %u, \"instructions\": %" PRIu64
                  ", \"clocks\": %" PRIu64 ", \"seconds\": %.6f, \"segments\": [",
@@ -63,7 +61,6 @@ bool write_clocks_json(const char* path, const EmuResult& r, const ClockConfig& 
                      i ? ", " : "", insns, clocks, seconds(clocks, r.mhz));
     }
     std::fprintf(f, "]}\n");
-    return std::fclose(f) == 0;
 }
 
 }  // namespace pc98

@@ -4,6 +4,8 @@
 
 #include <stddef.h>
 
+#include <cstdio>
+
 #include "emu.h"
 
 namespace pc98 {
@@ -16,8 +18,8 @@ void print_segment_clocks(const EmuResult& r, const Observer& o);
 
 // {"cpu": ..., "mhz": ..., "vram_wait": ..., "instructions": ..., "clocks": ...,
 //  "seconds": ..., "segments": [{"instructions": ..., "clocks": ..., "seconds": ...}]}
-// False when the file cannot be written. `o`: the run's segments, if observed.
-bool write_clocks_json(const char* path, const EmuResult& r, const ClockConfig& c,
+// To `f` (the runner checks its writes). `o`: the run's segments, if observed.
+void write_clocks_json(std::FILE* f, const EmuResult& r, const ClockConfig& c,
                        const Observer* o);
 
 }  // namespace pc98

@@ -51,9 +51,18 @@ int main(int argc, char** argv)
     int code = s.finish(*m, extra);
     const pc98::Observer* ob = m->observer();
     if (clocks && ob && ob->segment_count() > 1) pc98::print_segment_clocks(res, *ob);
-    if (o.clocks_json && !pc98::write_clocks_json(o.clocks_json, res, o.clock, ob)) {
-        std::fprintf(stderr, "pc98emu: cannot write %s\n", o.clocks_json);
-        code = pc98::EXIT_OUTPUT;
+    if (o.clocks_json) {
+        pc98::OutputFile f;
+        char err[600];
+        bool ok = f.open(o.clocks_json, err, sizeof err);
+        if (ok) {
+            pc98::write_clocks_json(f.file(), res, o.clock, ob);
+            ok = f.commit(err, sizeof err);
+        }
+        if (!ok) {
+            std::fprintf(stderr, "pc98emu: %s\n", err);
+            code = pc98::EXIT_OUTPUT;
+        }
     }
     if (!pc98::check_stdout("pc98emu")) code = pc98::EXIT_OUTPUT;
     return code;
