@@ -22,7 +22,12 @@ const int SHARDS = 10;
 const int CASES_PER_SHARD = 30;
 const uint64_t MAX_INSTRUCTIONS = 3000000;
 const int MAX_SECONDS = 3;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's shadow and its quarantine of freed blocks come on top.
+const long MAX_RSS_KB = 768 * 1024;
+#else
 const long MAX_RSS_KB = 160 * 1024;  // a run takes about 20 MB
+#endif
 
 struct Rng {
     uint64_t s;
@@ -97,8 +102,11 @@ TEST_P(EmuFuzzTest, NoCrashNoRunPastItsLimitsOnlyDocumentedExits)
         }
         codes[r.code]++;
         unsigned long long insns = 0;
-        EXPECT_EQ(std::sscanf(dir.read("stdout.txt").c_str(), "instructions %llu", &insns), 1)
-            << replay << dir.read("stdout.txt");
+        const std::string out = dir.read("stdout.txt");  // the console first, as written
+        const size_t count_at = out.rfind("instructions ");
+        EXPECT_TRUE(count_at != std::string::npos &&
+                    std::sscanf(out.c_str() + count_at, "instructions %llu", &insns) == 1)
+            << replay << out;
         // Counted a block at a time: the last block may pass the limit.
         EXPECT_LE(insns, MAX_INSTRUCTIONS + 4096) << replay;
         EXPECT_LT(r.seconds, MAX_SECONDS + 5.0) << replay;

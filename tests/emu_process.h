@@ -57,7 +57,14 @@ public:
     ToolRun run(const std::string& tool, const std::string& args,
                 const std::string& out = "stdout.txt", const std::string& err = "stderr.txt") const
     {
-        const std::string cmd = "cd '" + path_ + "' && ulimit -v 2000000 && exec '" + tool +
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer reserves terabytes of address space for its shadow
+        // memory: no bound on it here.
+        const std::string limit = "";
+#else
+        const std::string limit = "ulimit -v 2000000 && ";
+#endif
+        const std::string cmd = "cd '" + path_ + "' && " + limit + "exec '" + tool +
                                 "' " + args + " </dev/null >" + out + " 2>" + err;
         const auto start = std::chrono::steady_clock::now();
         const pid_t pid = fork();
