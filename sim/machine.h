@@ -119,6 +119,10 @@ public:
     uint8_t exit_code() const { return exit_code_; }
     const char* error() const { return error_; }  // the first fault, when Failed; else ""
     uint8_t keys_read() const { return key_next_; }
+    // A key typed while the program runs (a window's keyboard): read after
+    // those before it; false when the queue is full.
+    bool type_key(uint16_t k) { return config_.add_key(k); }
+    bool key_waiting() const { return key_next_ < config_.key_count; }
     uint32_t misaligned_32() const { return misaligned_32_; }  // 32-bit stores off a multiple of 4
     // The console output: its first CONSOLE_KEPT bytes, and how many were written.
     const uint8_t* console() const { return console_; }

@@ -158,6 +158,29 @@ const OptionSpec OPTIONS[] = {
          o.quiet = true;
          return nullptr;
      }},
+    {"--window", nullptr, RUNNER_BOTH,
+     "show the display in a window as the program draws,\nrefreshed at the display's rate; "
+     "its keys answer\nthe key wait (Ctrl-C a break); closing it types a\nbreak",
+     [](RunOptions& o, const char*) -> const char* {
+         o.watch.window = true;
+         return nullptr;
+     }},
+    {"--record", "FILE.gif", RUNNER_HOST,
+     "record the screen as it changes: a frame each\n--frame-ms of the run's time, the last "
+     "one the\nscreen at the key wait, held. The host build has\nno clock: its time is its "
+     "bus events, 5 a\nmicrosecond (a 486DX2-66's pace for this program)",
+     [](RunOptions& o, const char* v) { return file_name(o.watch.record, v); }},
+    {"--record", "FILE.gif", RUNNER_EMULATOR,
+     "record the screen as it changes: a frame each\n--frame-ms of emulated time (the clock "
+     "model's),\nthe last one the screen at the key wait, held",
+     [](RunOptions& o, const char* v) { return file_name(o.watch.record, v); }},
+    {"--frame-ms", "N", RUNNER_BOTH, "the recording's frame period (default 40)",
+     [](RunOptions& o, const char* v) -> const char* {
+         uint64_t n;
+         if (!parse_decimal(v, 10, 60000, n)) return "a period from 10 to 60000 ms";
+         o.watch.frame_ms = (unsigned)n;
+         return nullptr;
+     }},
     {"--count", nullptr, RUNNER_EMULATOR, "print the number of instructions executed",
      [](RunOptions& o, const char*) -> const char* {
          o.count_instructions = true;
@@ -211,6 +234,14 @@ const OptionSpec OPTIONS[] = {
      }},
     {"--clocks-json", "FILE", RUNNER_EMULATOR, "the estimate per segment and in all, as JSON",
      [](RunOptions& o, const char* v) { return file_name(o.clocks_json, v); }},
+    {"--pace", "CPU", RUNNER_EMULATOR,
+     "hold the run to that processor's estimated speed\n(the clock model's): 386dx-25, "
+     "486dx2-66,\npentium-90 (386, 486 or pentium, a model, a rate)",
+     [](RunOptions& o, const char* v) -> const char* {
+         if (!parse_pace(v, o.clock)) return "a processor such as 486dx2-66";
+         o.watch.pace = true;
+         return nullptr;
+     }},
 };
 const int OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
 
@@ -218,10 +249,11 @@ namespace {
 
 const char* const EXIT_HELP =
     "\nExit code: the program's own (0-255), or 64 bad usage, 65/66 a .COM that\n"
-    "cannot be run, 70 a fault, 130 a break at the key wait; 73 when an output\n"
-    "(the trace, the PNG, the video-memory dump, standard output) cannot be\n"
-    "written, which wins over every other code, a fault and a program's code\n"
-    "of 64 or more included (the summary line on stderr tells how the run ended).\n";
+    "cannot be run, 69 no display for --window, 70 a fault, 130 a break at the\n"
+    "key wait; 73 when an output (the trace, the PNG, the video-memory dump, the\n"
+    "recording, standard output) cannot be written, which wins over every other\n"
+    "code, a fault and a program's code of 64 or more included (the summary line\n"
+    "on stderr tells how the run ended).\n";
 
 void print_help(const char* tool, unsigned runner)
 {

@@ -9,6 +9,7 @@
 #include "emu/clock.h"
 #include "observer.h"
 #include "png.h"
+#include "watch.h"
 
 namespace pc98 {
 
@@ -35,6 +36,7 @@ struct RunOptions {
     unsigned max_seconds = 60;          // of wall-clock time
     ClockConfig clock;                  // --cpu, --mhz, --vram-wait
     const char* clocks_json = nullptr;  // the estimated clocks, per segment
+    WatchOptions watch;                 // --window, --record, --frame-ms, --pace
 };
 
 enum : unsigned { RUNNER_HOST = 1, RUNNER_EMULATOR = 2, RUNNER_BOTH = 3 };

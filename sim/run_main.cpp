@@ -3,6 +3,7 @@
 
 #include "host_run.h"
 #include "session.h"
+#include "watch.h"
 
 extern int demo_main();
 
@@ -12,8 +13,15 @@ int main(int argc, char** argv)
     int r = pc98::parse_run_options(argc, argv, false, o);
     if (r >= 0) return r;
     pc98::Session s(o, "pc98run");
-    std::unique_ptr<pc98::Machine> m(new pc98::Machine(s.machine_config()));
+    pc98::Watch w(o.watch, o.palette, "pc98run");
+    pc98::MachineConfig c = s.machine_config();
+    w.configure(c);
+    std::unique_ptr<pc98::Machine> m(new pc98::Machine(c));
     if (!s.start(*m)) return pc98::EXIT_OUTPUT;
+    r = w.start(*m, pc98::ClockConfig());
+    if (r >= 0) return r;
+    w.count_host_events();
     pc98::host_run(*m, &demo_main);
-    return s.finish(*m, "");
+    w.end();
+    return w.exit_code(s.finish(*m, w.note()));
 }

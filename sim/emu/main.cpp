@@ -8,6 +8,7 @@
 #include "../session.h"
 #include "clock_report.h"
 #include "emu.h"
+#include "../watch.h"
 
 int main(int argc, char** argv)
 {
@@ -25,18 +26,24 @@ int main(int argc, char** argv)
     }
 
     pc98::Session s(o, "pc98emu");
-    std::unique_ptr<pc98::Machine> m(new pc98::Machine(s.machine_config()));
+    pc98::Watch w(o.watch, o.palette, "pc98emu");
+    pc98::MachineConfig c = s.machine_config();
+    w.configure(c);
+    std::unique_ptr<pc98::Machine> m(new pc98::Machine(c));
     if (!s.start(*m)) return pc98::EXIT_OUTPUT;
     pc98::EmuOptions eo;
     eo.max_instructions = o.max_instructions;
     eo.max_seconds = o.max_seconds;
     eo.clock = o.clock;
+    r = w.start(*m, o.clock);
+    if (r >= 0) return r;
+    if (w.active()) eo.tick = pc98::EmuTick{&pc98::Watch::tick, &w, pc98::WATCH_TICK_NS};
     const pc98::EmuResult res = pc98::run_com(*m, image, size, eo);
     if (res.status != pc98::EmuStatus::Ran) {
         std::fprintf(stderr, "pc98emu: %s\n", res.message);
         return res.status == pc98::EmuStatus::BadProgram ? pc98::EXIT_BAD_PROGRAM : pc98::EXIT_FAULT;
     }
-    char extra[160] = "";
+    char extra[1000] = "";
     if (o.count_instructions) {
         std::printf("instructions %" PRIu64 "\n", res.instructions);
         std::snprintf(extra, sizeof extra, "instructions %" PRIu64, res.instructions);
@@ -48,7 +55,12 @@ int main(int argc, char** argv)
         const size_t n = std::strlen(extra);
         std::snprintf(extra + n, sizeof extra - n, "%s%s", n ? "; " : "", c);
     }
-    int code = s.finish(*m, extra);
+    w.end();
+    if (*w.note()) {
+        const size_t n = std::strlen(extra);
+        std::snprintf(extra + n, sizeof extra - n, "%s%s", n ? "; " : "", w.note());
+    }
+    int code = w.exit_code(s.finish(*m, extra));
     const pc98::Observer* ob = m->observer();
     if (clocks && ob && ob->segment_count() > 1) pc98::print_segment_clocks(res, *ob);
     if (o.clocks_json) {

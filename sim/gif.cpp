@@ -1,0 +1,127 @@
+#include "gif.h"
+
+#include <gif_lib.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace pc98 {
+
+namespace {
+
+int write_to_file(GifFileType* gif, const GifByteType* bytes, int n)
+{
+    return static_cast<OutputFile*>(gif->UserData)->write(bytes, (size_t)n) ? n : 0;
+}
+
+struct Rect {
+    int left, top, width, height;
+};
+
+// The smallest rectangle holding every pixel where the two screens differ;
+// empty (height 0) when they are equal.
+Rect changed(const uint8_t* a, const uint8_t* b)
+{
+    const size_t row = SCREEN_WIDTH;
+    int top = 0, bottom = SCREEN_ROWS;
+    while (top < bottom && !std::memcmp(a + top * row, b + top * row, row)) top++;
+    if (top == bottom) return Rect{0, 0, 0, 0};
+    while (!std::memcmp(a + (bottom - 1) * row, b + (bottom - 1) * row, row)) bottom--;
+    int left = SCREEN_WIDTH, right = 0;
+    for (int y = top; y < bottom; y++) {
+        const uint8_t* p = a + y * row;
+        const uint8_t* q = b + y * row;
+        int l = 0, r = SCREEN_WIDTH;
+        while (l < left && p[l] == q[l]) l++;
+        while (r > right && r > l && p[r - 1] == q[r - 1]) r--;
+        if (l < left) left = l;
+        if (r > right) right = r;
+    }
+    return Rect{left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+GifWriter::GifWriter() : shown_(new uint8_t[SCREEN_WIDTH * SCREEN_ROWS]()) {}
+
+GifWriter::~GifWriter()
+{
+    if (gif_) EGifCloseFile(gif_, nullptr);
+    delete[] shown_;
+}
+
+bool GifWriter::failed(const char* what)
+{
+    // A failed write says why when the file is committed.
+    if (out_.failed() && open_) {
+        open_ = false;
+        if (!out_.commit(error_, sizeof error_)) return false;
+    }
+    std::snprintf(error_, sizeof error_, "cannot write %s: %s (%s)", path_, what,
+                  gif_ ? GifErrorString(gif_->Error) : "");
+    return false;
+}
+
+bool GifWriter::open(const char* path, Palette p)
+{
+    path_ = path;
+    if (!out_.open(path, error_, sizeof error_)) return false;
+    open_ = true;
+    int err = 0;
+    gif_ = EGifOpen(&out_, write_to_file, &err);
+    if (!gif_) return failed(GifErrorString(err));
+    EGifSetGifVersion(gif_, true);  // 89a: frames with their delays
+    GifColorType colours[256];
+    for (int i = 0; i < 256; i++) {
+        const Rgb c = palette_colour(p, (uint8_t)i);
+        colours[i] = GifColorType{c.r, c.g, c.b};
+    }
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    // The height is set again when the file is closed.
+    const int r = EGifPutScreenDesc(gif_, SCREEN_WIDTH, SCREEN_ROWS, 8, 0, map);
+    GifFreeMapObject(map);
+    if (r != GIF_OK) return failed("screen descriptor");
+    return true;
+}
+
+bool GifWriter::add(const uint8_t* screen, int rows, unsigned delay_cs)
+{
+    Rect r = frames_ ? changed(screen, shown_) : Rect{0, 0, SCREEN_WIDTH, rows};
+    if (r.height == 0) r = Rect{0, 0, 1, 1};  // a frame holds one image at least
+    if (rows > rows_) rows_ = rows;
+
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSE_DO_NOT;
+    gcb.DelayTime = (int)(delay_cs > 65535 ? 65535 : delay_cs);
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType ext[4];
+    const size_t n = EGifGCBToExtension(&gcb, ext);
+    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, (int)n, ext) != GIF_OK)
+        return failed("frame delay");
+    if (EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, nullptr) != GIF_OK)
+        return failed("frame");
+    for (int y = r.top; y < r.top + r.height; y++) {
+        uint8_t* line = const_cast<uint8_t*>(screen) + y * SCREEN_WIDTH + r.left;
+        if (EGifPutLine(gif_, line, r.width) != GIF_OK) return failed("frame");
+        std::memcpy(shown_ + y * SCREEN_WIDTH + r.left, line, (size_t)r.width);
+    }
+    frames_++;
+    return true;
+}
+
+bool GifWriter::close()
+{
+    int err = 0;
+    GifFileType* gif = gif_;
+    gif_ = nullptr;
+    if (EGifCloseFile(gif, &err) != GIF_OK) return failed("trailer");
+    // Logical screen height, little-endian after "GIF89a" and the width.
+    const int height = rows_ ? rows_ : SCREEN_ROWS;
+    const uint8_t h[2] = {(uint8_t)height, (uint8_t)(height >> 8)};
+    std::FILE* f = out_.file();
+    if (std::fflush(f) == 0 && std::fseek(f, 8, SEEK_SET) == 0) out_.write(h, 2);
+    open_ = false;
+    return out_.commit(error_, sizeof error_);
+}
+
+}  // namespace pc98

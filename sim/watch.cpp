@@ -1,0 +1,269 @@
+#include "watch.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "record.h"
+#include "window.h"
+
+namespace pc98 {
+
+namespace {
+
+// The display's refresh: 31.47 kHz over 525 lines in the 480-line mode,
+// 24.83 kHz over 440 lines in the 400-line mode.
+uint64_t refresh_period_ns(const Display& d) { return d.lines == 480 ? 16683333 : 17720000; }
+
+// The segments the demonstration's trace is cut into (its marks on the host,
+// --split-at under the emulator).
+const char* const SEGMENT_NAMES[] = {
+    "start-up",          "page clear",        "phase 1: boxes",   "phase 2: lines",
+    "phase 3: pixels",   "phase 4: outlines", "key wait and end",
+};
+
+}  // namespace
+
+bool parse_pace(const char* name, ClockConfig& c)
+{
+    struct Family {
+        const char* prefix;
+        Cpu cpu;
+    };
+    static const Family families[] = {{"386", Cpu::I386}, {"486", Cpu::I486},
+                                      {"pentium", Cpu::Pentium}};
+    for (const Family& f : families) {
+        const size_t n = std::strlen(f.prefix);
+        if (std::strncmp(name, f.prefix, n)) continue;
+        const char* rest = name + n;
+        const char* dash = std::strrchr(rest, '-');
+        if (!dash) {
+            if (*rest) return false;
+            c.cpu = f.cpu;
+            c.mhz = 0;
+            return true;
+        }
+        for (const char* p = rest; p < dash; p++)  // a model: dx, sx, dx2, dx4
+            if (!((*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9'))) return false;
+        char* end;
+        const unsigned long mhz = std::strtoul(dash + 1, &end, 10);
+        if (*end || dash[1] < '0' || dash[1] > '9' || !mhz || mhz > 1000) return false;
+        c.cpu = f.cpu;
+        c.mhz = (unsigned)mhz;
+        return true;
+    }
+    return false;
+}
+
+Watch::Watch(const WatchOptions& o, Palette p, const char* tool) : o_(o), palette_(p), tool_(tool)
+{
+}
+
+Watch::~Watch()
+{
+    if (counter_ && m_ && m_->observer() == counter_) m_->attach(observer_next_);
+    delete counter_;
+    delete rec_;
+    delete win_;
+    delete[] screen_;
+}
+
+uint64_t Watch::wall_ns() const
+{
+    return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void Watch::configure(MachineConfig& c)
+{
+    if (!active()) return;
+    if (o_.window) c.key_count = 0;  // the window's keyboard answers the key wait
+    key_wait_next_ = c.on_key_wait;
+    c.on_key_wait = KeyWaitCallback{&Watch::on_key_wait, this};
+    mark_next_ = c.on_mark;
+    c.on_mark = MarkCallback{&Watch::on_mark, this};
+}
+
+int Watch::start(Machine& m, ClockConfig clock)
+{
+    m_ = &m;
+    pace_ = clock;
+    if (!active()) return -1;
+    screen_ = new uint8_t[SCREEN_WIDTH * SCREEN_ROWS];
+    if (o_.window) {
+        win_ = new Window;
+        char err[300];
+        if (!win_->open(tool_, palette_, err, sizeof err)) {
+            std::fprintf(stderr, "%s: --window: %s\n", tool_, err);
+            return EXIT_NO_DISPLAY;
+        }
+    }
+    if (o_.record) {
+        rec_ = new Recorder;
+        if (!rec_->open(o_.record, palette_)) {
+            std::fprintf(stderr, "%s: %s\n", tool_, rec_->error());
+            return EXIT_OUTPUT;
+        }
+        rec_->sample(m.vram, m.display, 0);
+        next_frame_ns_ = (uint64_t)o_.frame_ms * 1000000;
+    }
+    wall_start_ns_ = pace_origin_ns_ = wall_ns();
+    refresh(true);
+    return -1;
+}
+
+void Watch::count_host_events()
+{
+    if (!active()) return;
+    host_clock_ = true;
+    observer_next_ = m_->observer();
+    ObserverConfig c;
+    c.sink = this;
+    counter_ = new Observer(c);
+    m_->attach(counter_);
+    next_tick_events_ = WATCH_TICK_NS / 1000 * HOST_EVENTS_PER_US;
+}
+
+void Watch::event(const Event& e)
+{
+    if (e.kind == Ev::Mark) {
+        if (observer_next_) observer_next_->mark(e.pos);
+        return;
+    }
+    if (observer_next_) observer_next_->event(e);
+    if (++events_ < next_tick_events_) return;
+    next_tick_events_ += WATCH_TICK_NS / 1000 * HOST_EVENTS_PER_US;
+    at(events_ * 1000 / HOST_EVENTS_PER_US);
+}
+
+void Watch::on_mark(void* ctx, uint16_t id)
+{
+    Watch* w = static_cast<Watch*>(ctx);
+    w->marks_++;
+    if (w->mark_next_.fn) w->mark_next_.fn(w->mark_next_.ctx, id);
+}
+
+void Watch::at(uint64_t ns)
+{
+    now_ns_ = ns;
+    if (rec_ && ns >= next_frame_ns_) {
+        rec_->sample(m_->vram, m_->display, ns);  // a failure is reported at the end
+        const uint64_t frame = (uint64_t)o_.frame_ms * 1000000;
+        next_frame_ns_ = (ns / frame + 1) * frame;
+    }
+    if (o_.pace) {
+        const uint64_t due = pace_origin_ns_ + ns, wall = wall_ns();
+        if (due > wall + 200000) std::this_thread::sleep_for(std::chrono::nanoseconds(due - wall));
+    }
+    refresh(false);
+}
+
+void Watch::refresh(bool force)
+{
+    if (!win_) return;
+    const uint64_t wall = wall_ns();
+    if (!force && wall < next_refresh_ns_) return;
+    next_refresh_ns_ = wall + refresh_period_ns(m_->display);
+
+    const int rows = render_screen(m_->vram, m_->display, screen_);
+    win_->show(screen_, rows);
+
+    const char* phase;
+    char segment[24];
+    const Observer* ob = host_clock_ ? nullptr : m_->observer();
+    const int segments = ob ? ob->segment_count() : 0;
+    const int s = marks_ > segments ? marks_ : segments;
+    if (waiting_)
+        phase = "waiting for a key (Ctrl-C: break)";
+    else if (s) {
+        if (s < (int)(sizeof SEGMENT_NAMES / sizeof SEGMENT_NAMES[0])) {
+            phase = SEGMENT_NAMES[s];
+        } else {
+            std::snprintf(segment, sizeof segment, "segment %d", s);
+            phase = segment;
+        }
+    } else {
+        phase = m_->keys_read() ? "after the key" : m_->display.graphics_on ? "drawing" : "start-up";
+    }
+    const double run_s = (double)now_ns_ / 1e9;
+    const double wall_s = (double)(wall - wall_start_ns_ - waited_ns_) / 1e9;
+    char title[240];
+    if (host_clock_) {
+        std::snprintf(title, sizeof title, "%s: %s, %.3f s (host: %u bus events a us), %.2fx",
+                      tool_, phase, run_s, (unsigned)HOST_EVENTS_PER_US,
+                      wall_s > 0 ? run_s / wall_s : 0.0);
+    } else {
+        const CpuInfo& cpu = cpu_info(pace_.cpu);
+        std::snprintf(title, sizeof title, "%s: %s, %.3f s, %.2fx %s at %u MHz%s", tool_, phase,
+                      run_s, wall_s > 0 ? run_s / wall_s : 0.0, cpu.label,
+                      pace_.mhz ? pace_.mhz : cpu.mhz, o_.pace ? " (paced)" : "");
+    }
+    win_->set_title(title);
+    take_input(0);
+}
+
+void Watch::take_input(int wait_ms)
+{
+    if (!win_) return;
+    Window::Input in;
+    win_->poll(in, wait_ms);
+    for (int i = 0; i < in.count; i++) m_->type_key(in.keys[i]);
+    if (in.closed) {
+        // As a break: typed now, read at the key wait, where DOS's handling
+        // ends the program. The rest of the run goes on unseen and unpaced.
+        m_->type_key(KEY_BREAK);
+        closed_ = true;
+        delete win_;
+        win_ = nullptr;
+    }
+}
+
+void Watch::on_key_wait(void* ctx, const Machine& m) { static_cast<Watch*>(ctx)->key_wait(m); }
+
+void Watch::key_wait(const Machine& m)
+{
+    if (key_wait_next_.fn) key_wait_next_.fn(key_wait_next_.ctx, m);
+    if (host_clock_) now_ns_ = events_ * 1000 / HOST_EVENTS_PER_US;
+    if (rec_) rec_->finish(m.vram, m.display, now_ns_);  // a failure is reported at the end
+    if (!win_) return;
+    const uint64_t start = wall_ns();
+    waiting_ = true;
+    refresh(true);
+    while (win_ && !m.key_waiting()) {
+        take_input(50);
+        refresh(true);  // shown again: the window may have been covered
+    }
+    waiting_ = false;
+    const uint64_t waited = wall_ns() - start;
+    waited_ns_ += waited;
+    pace_origin_ns_ += waited;
+}
+
+bool Watch::end()
+{
+    delete win_;
+    win_ = nullptr;
+    if (!rec_) return true;
+    if (host_clock_) now_ns_ = events_ * 1000 / HOST_EVENTS_PER_US;
+    rec_->finish(m_->vram, m_->display, now_ns_);
+    if (*rec_->error()) {
+        std::fprintf(stderr, "%s: %s\n", tool_, rec_->error());
+        std::snprintf(note_, sizeof note_, "GIF failed");
+        failed_ = true;
+        return false;
+    }
+    std::snprintf(note_, sizeof note_, "GIF %s (%d frames, the last at %.3f s)", o_.record,
+                  rec_->frames(), (double)rec_->last_ns() / 1e9);
+    return true;
+}
+
+}  // namespace pc98
+
+namespace pc98 {
+
+int Watch::exit_code(int code) const { return failed_ && code < EXIT_USAGE ? EXIT_OUTPUT : code; }
+
+}  // namespace pc98

@@ -1,0 +1,114 @@
+// Watching a run: the window on the display and the recording of the screen,
+// driven by the run's time base.
+//
+// Time base. Under the emulator runner, the run's time is its emulated time
+// (the clock model's estimate), reported by the emulator's tick. The host
+// build runs the library natively and has no clock: its time is its count of
+// bus events at HOST_EVENTS_PER_US a microsecond, about what a 486DX2-66
+// makes of the demonstration's stores, so that a recording of the host build
+// is the same from run to run. The window refreshes by wall time, at the
+// display's rate, whichever the time base.
+#pragma once
+
+#include <stdint.h>
+
+#include "emu/clock.h"
+#include "exit_codes.h"
+#include "machine.h"
+#include "observer.h"
+#include "png.h"
+
+namespace pc98 {
+
+enum : uint64_t {
+    HOST_EVENTS_PER_US = 5,
+    WATCH_TICK_NS = 1000000,  // how often the time base reports: 1 ms of the run's time
+};
+
+struct WatchOptions {
+    bool window = false;
+    const char* record = nullptr;  // GIF file
+    unsigned frame_ms = 40;        // a frame every so many ms of the run's time
+    bool pace = false;             // hold the emulated run to the clock model's rate
+};
+
+// A processor as --pace names it: 386, 486 or pentium, with a model and a
+// rate after a dash (386dx-25, 486dx2-66, pentium-90). False when unknown.
+bool parse_pace(const char* name, ClockConfig& c);
+
+class Recorder;
+class Window;
+
+class Watch final : public TraceSink {
+public:
+    Watch(const WatchOptions& o, Palette p, const char* tool);
+    ~Watch();
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    bool active() const { return o_.window || o_.record || o_.pace; }
+
+    // Before the machine is made: takes over its key wait and its marks
+    // (with a window, its keyboard is the machine's: no key is scripted).
+    void configure(MachineConfig& c);
+    // Before the run, after the session has started: opens the window and
+    // the recording. Returns -1, or the exit code to end with after a
+    // message on stderr. `clock` is the emulator's (its processor and rate).
+    int start(Machine& m, ClockConfig clock);
+    // The host build's time base: counts the machine's bus events, passing
+    // them on to the observer attached before.
+    void count_host_events();
+    // The emulator's tick.
+    static void tick(void* ctx, uint64_t ns) { static_cast<Watch*>(ctx)->at(ns); }
+    // After the run: the last frame if there was no key wait, the file
+    // closed, the window gone. False after a message when the recording
+    // could not be written.
+    bool end();
+    // The runner's exit code after end(): `code`, or EXIT_OUTPUT for a
+    // recording that failed.
+    int exit_code(int code) const;
+    // For the summary line.
+    const char* note() const { return note_; }
+
+    void event(const Event& e) override;
+
+private:
+    void at(uint64_t ns);
+    void refresh(bool force);
+    void take_input(int wait_ms);
+    void key_wait(const Machine& m);
+    static void on_key_wait(void* ctx, const Machine& m);
+    static void on_mark(void* ctx, uint16_t id);
+    uint64_t wall_ns() const;
+
+    WatchOptions o_;
+    Palette palette_;
+    const char* tool_;
+    Machine* m_ = nullptr;
+    Recorder* rec_ = nullptr;
+    Window* win_ = nullptr;
+    uint8_t* screen_ = nullptr;
+    // Whom the machine told before.
+    KeyWaitCallback key_wait_next_ = {};
+    MarkCallback mark_next_ = {};
+    Observer* observer_next_ = nullptr;
+    Observer* counter_ = nullptr;  // the host's time base
+    // Time.
+    uint64_t now_ns_ = 0;        // the run's time
+    uint64_t next_frame_ns_ = 0;
+    uint64_t events_ = 0;        // host time base
+    uint64_t next_tick_events_ = 0;
+    uint64_t wall_start_ns_ = 0;
+    uint64_t pace_origin_ns_ = 0;  // wall time when the run's time was 0, as paced
+    uint64_t next_refresh_ns_ = 0;
+    uint64_t waited_ns_ = 0;       // wall time spent at the key wait
+    ClockConfig pace_;
+    int marks_ = 0;
+    bool host_clock_ = false;
+    bool waiting_ = false;
+    bool closed_ = false;
+    bool failed_ = false;
+    char note_[600] = "";
+};
+
+}  // namespace pc98
