@@ -28,6 +28,9 @@ bool Window::open(const char* title, Palette p, char* error, int error_size)
 {
     // The runner's own Ctrl-C stays the terminal's; in the window it is a key.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window system's own framebuffer (shared memory on X11): an OpenGL
+    // one would wait for the display's vertical sync at each show.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::snprintf(error, error_size, "no display to open the window on (%s)", SDL_GetError());
         return false;

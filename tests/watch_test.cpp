@@ -1,0 +1,266 @@
+// Watching the host build: the recording as a viewer decodes it, and the
+// window as a person sees and answers it (under an X server of the test's own).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <regex>
+
+#include "sim/gif.h"
+#include "sim/machine.h"
+#include "sim/record.h"
+#include "watch_support.h"
+
+namespace {
+
+using pc98test::Gif;
+using pc98test::read_gif;
+
+std::string temp_dir()
+{
+    char tmpl[] = "/tmp/pc98-record-test-XXXXXX";
+    return mkdtemp(tmpl) ? tmpl : "";
+}
+
+// One screen of a recording script: the display at t_ms, with a box of
+// `colour` at (x, y), 8 x 8 pixels, drawn on what came before.
+struct Step {
+    unsigned t_ms;
+    bool graphics_on;
+    uint16_t lines;
+    int x, y;  // -1: nothing drawn
+    uint8_t colour;
+};
+struct Script {
+    const char* name;
+    std::vector<Step> samples;  // the last one is the key wait
+    int height;                 // of the logical screen
+    std::vector<int> delays;    // of the frames written
+    std::vector<std::array<int, 4>> rects;  // each frame's stored left, top, width, height
+};
+
+const Script SCRIPTS[] = {
+    {"MergesEqualScreensAndStoresWhatChanged",
+     {{0, false, 400, -1, 0},      // black before the graphics screen is on
+      {40, true, 480, 100, 50, 7}, // a box appears
+      {80, true, 480, -1, 0},      // nothing new: the frame before lasts longer
+      {120, true, 480, 300, 400, 9},
+      {133, true, 480, -1, 0}},    // the key wait shows what was there
+     480,
+     {4, 8, pc98::Recorder::HOLD_CS},
+     {{0, 0, 640, 400}, {100, 50, 8, 8}, {300, 400, 8, 8}}},
+    {"StaysAt400LinesWhenNoFrameHadMore",
+     {{0, true, 400, 0, 0, 1}, {40, true, 400, 632, 392, 2}, {50, true, 400, 10, 10, 3}},
+     400,
+     {4, 1, pc98::Recorder::HOLD_CS},
+     {{0, 0, 640, 400}, {632, 392, 8, 8}, {10, 10, 8, 8}}},
+    {"RoundsEachFrameFromItsStartAndEnd",  // 15 ms frames: delays 2, 1, 2 sum to 5
+     {{0, true, 480, 0, 0, 1}, {15, true, 480, 8, 0, 2}, {30, true, 480, 16, 0, 3},
+      {45, true, 480, 24, 0, 4}},
+     480,
+     {2, 1, 2, pc98::Recorder::HOLD_CS},
+     {{0, 0, 640, 480}, {8, 0, 8, 8}, {16, 0, 8, 8}, {24, 0, 8, 8}}},
+    {"GraphicsScreenTurnedOffIsBlack",
+     {{0, true, 480, 0, 0, 5}, {40, false, 480, -1, 0}, {80, true, 480, -1, 0}},
+     480,
+     {4, 4, pc98::Recorder::HOLD_CS},
+     {{0, 0, 640, 480}, {0, 0, 8, 8}, {0, 0, 8, 8}}},
+};
+
+void PrintTo(const Script& s, std::ostream* os) { *os << s.name; }
+
+class RecorderScript : public ::testing::TestWithParam<Script> {};
+
+TEST_P(RecorderScript, ViewerSeesEachScreenForItsTime)
+{
+    const Script& sc = GetParam();
+    const std::string dir = temp_dir();
+    ASSERT_FALSE(dir.empty());
+    const std::string path = dir + "/r.gif";
+    std::unique_ptr<uint8_t[]> vram(new uint8_t[pc98::VRAM_SIZE]());
+    std::vector<std::vector<uint8_t>> expected;
+    pc98::Recorder r;
+    ASSERT_TRUE(r.open(path.c_str(), pc98::Palette::Hues)) << r.error();
+    for (size_t i = 0; i < sc.samples.size(); i++) {
+        const Step& s = sc.samples[i];
+        if (s.x >= 0)
+            for (int y = s.y; y < s.y + 8; y++) std::memset(&vram[y * 640 + s.x], s.colour, 8);
+        const pc98::Display d{false, s.lines, s.graphics_on};
+        std::vector<uint8_t> screen((size_t)640 * sc.height, 0);
+        if (s.graphics_on) std::memcpy(screen.data(), vram.get(), (size_t)640 * s.lines);
+        if (expected.empty() || screen != expected.back()) expected.push_back(screen);
+        const bool last = i + 1 == sc.samples.size();
+        ASSERT_TRUE(last ? r.finish(vram.get(), d, s.t_ms * 1000000ull)
+                         : r.sample(vram.get(), d, s.t_ms * 1000000ull))
+            << r.error();
+    }
+
+    const Gif g = read_gif(path);
+    ASSERT_EQ(g.error, "");
+    EXPECT_EQ(g.width, 640);
+    EXPECT_EQ(g.height, sc.height);
+    EXPECT_FALSE(g.loops);  // plays once and holds its last frame
+    ASSERT_EQ(g.colours.size(), 256u);
+    for (int i = 0; i < 256; i += 37) {
+        const pc98::Rgb c = pc98::palette_colour(pc98::Palette::Hues, (uint8_t)i);
+        EXPECT_EQ(g.colours[i].r, c.r);
+        EXPECT_EQ(g.colours[i].g, c.g);
+        EXPECT_EQ(g.colours[i].b, c.b);
+    }
+    ASSERT_EQ(g.frames.size(), expected.size());
+    for (size_t i = 0; i < g.frames.size(); i++) {
+        EXPECT_TRUE(g.frames[i].picture == expected[i]) << "frame " << i;
+        EXPECT_EQ(g.frames[i].delay_cs, sc.delays[i]) << "frame " << i;
+        const std::array<int, 4> rect{g.frames[i].left, g.frames[i].top, g.frames[i].width,
+                                      g.frames[i].height};
+        EXPECT_EQ(rect, sc.rects[i]) << "frame " << i;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, RecorderScript, ::testing::ValuesIn(SCRIPTS),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(Recorder, UnwritableFileIsRefusedWithItsName)
+{
+    pc98::Recorder r;
+    EXPECT_FALSE(r.open("/nonexistent-dir/r.gif", pc98::Palette::Grey));
+    EXPECT_NE(std::string(r.error()).find("/nonexistent-dir/r.gif"), std::string::npos)
+        << r.error();
+}
+
+// --- The host runner as a user starts it ---
+
+class WatchRunner : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = temp_dir();
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    int run(const std::string& args, const std::string& env = "")
+    {
+        const std::string cmd = "cd '" + dir_ + "' && " + env + " '" PC98RUN_PATH "' " + args +
+                                " >stdout.txt 2>stderr.txt";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string text(const std::string& name) const
+    {
+        const std::vector<uint8_t> b = pc98test::read_file(dir_ + "/" + name);
+        return std::string(b.begin(), b.end());
+    }
+    std::string dir_;
+};
+
+// The host's time is its bus events at 5 a microsecond: the events before
+// the key wait (the digest's end of phase 4) fix every delay of the file.
+TEST_F(WatchRunner, RecordingEndsOnTheKeyWaitScreenAfterTheEventsBeforeIt)
+{
+    ASSERT_EQ(run("--record d.gif --vram v.bin --digest --frame-ms 50"), 0) << text("stderr.txt");
+    std::smatch m;
+    const std::string out = text("stdout.txt");
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("segment 5 end ([0-9]+)"))) << out;
+    const uint64_t events = std::stoull(m[1]);
+    const uint64_t key_wait_cs = (events * 200 + 5000000) / 10000000;
+
+    const Gif g = read_gif(dir_ + "/d.gif");
+    ASSERT_EQ(g.error, "");
+    ASSERT_EQ(g.height, 480);
+    ASSERT_GE(g.frames.size(), 2u);
+    const std::vector<uint8_t> vram = pc98test::read_file(dir_ + "/v.bin");
+    ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
+    EXPECT_TRUE(std::equal(g.frames.back().picture.begin(), g.frames.back().picture.end(),
+                           vram.begin()));
+    EXPECT_EQ(g.frames.back().delay_cs, (int)pc98::Recorder::HOLD_CS);
+    // One frame each 50 ms (5 cs) of a screen that changes all along, then
+    // the key-wait screen.
+    uint64_t shown = 0;
+    for (size_t i = 0; i + 1 < g.frames.size(); i++) {
+        if (i + 2 < g.frames.size()) {
+            EXPECT_EQ(g.frames[i].delay_cs % 5, 0) << "frame " << i;
+        }
+        shown += g.frames[i].delay_cs;
+    }
+    EXPECT_EQ(shown, key_wait_cs);
+    EXPECT_EQ(g.frames.size(), key_wait_cs / 5 + 2);
+    EXPECT_NE(text("stderr.txt").find("GIF d.gif (" + std::to_string(g.frames.size()) + " frames"),
+              std::string::npos)
+        << text("stderr.txt");
+}
+
+TEST_F(WatchRunner, RefusesWhatItCannotDo)
+{
+    const struct {
+        const char* args;
+        const char* env;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"--record", "", 64, "--record needs a file name"},
+        {"--frame-ms 5", "", 64, "--frame-ms needs a period from 10"},
+        {"--pace 486dx2-66", "", 64, "--pace needs the emulator's clock model"},
+        {"--record /nonexistent-dir/d.gif", "", 73, "cannot write /nonexistent-dir/d.gif"},
+        {"--window", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", 69,
+         "--window: no display"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args, c.env), c.code) << c.args;
+        EXPECT_NE(text("stderr.txt").find(c.message), std::string::npos)
+            << c.args << ": " << text("stderr.txt");
+        EXPECT_EQ(text("stdout.txt"), "") << c.args;
+    }
+}
+
+// --- The window, as a person sees it ---
+
+class WatchWindow : public pc98test::XvfbTest {};
+
+TEST_F(WatchWindow, ShowsTheKeyWaitScreenThroughThePaletteAndEndsOnAKey)
+{
+    start("'" PC98RUN_PATH "' --window --palette hues --vram v.bin");
+    const std::string id = window_titled("pc98run", "waiting for a key", 60);
+    ASSERT_FALSE(id.empty()) << text("stderr.txt");
+    const std::string shot_path = dir_ + "/shot.xwd";
+    ASSERT_EQ(std::system(("DISPLAY=" + display_ + " xwd -silent -id " + id + " -out '" +
+                           shot_path + "'").c_str()),
+              0);
+    x("xdotool windowfocus --sync " + id + " key Return");
+    ASSERT_EQ(exit_code(30), 0) << text("stderr.txt");
+
+    const pc98test::Shot shot = pc98test::read_xwd(shot_path);
+    ASSERT_EQ(shot.error, "");
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 480);
+    const std::vector<uint8_t> vram = pc98test::read_file(dir_ + "/v.bin");
+    ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
+    int wrong = 0;
+    for (int i = 0; i < 640 * 480; i++) {
+        const pc98::Rgb want = pc98::palette_colour(pc98::Palette::Hues, vram[i]);
+        const pc98::Rgb got = shot.pixels[i];
+        if (got.r != want.r || got.g != want.g || got.b != want.b) {
+            if (!wrong++)
+                ADD_FAILURE() << "pixel (" << i % 640 << ", " << i / 640 << "): index "
+                              << (int)vram[i] << " shows " << (int)got.r << "," << (int)got.g
+                              << "," << (int)got.b;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NE(text("stderr.txt").find("pc98run: exit 0"), std::string::npos) << text("stderr.txt");
+}
+
+TEST_F(WatchWindow, CtrlCInTheWindowIsABreakAtTheKeyWait)
+{
+    start("'" PC98RUN_PATH "' --window --no-png");
+    const std::string id = window_titled("pc98run", "waiting for a key", 60);
+    ASSERT_FALSE(id.empty()) << text("stderr.txt");
+    x("xdotool windowfocus --sync " + id + " key ctrl+c");
+    EXPECT_EQ(exit_code(30), 130) << text("stderr.txt");
+    EXPECT_NE(text("stderr.txt").find("break at the key wait 130; text screen off, 480-line mode"),
+              std::string::npos)
+        << text("stderr.txt");
+}
+
+}  // namespace
