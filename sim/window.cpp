@@ -20,7 +20,7 @@ Window::~Window()
     if (!sdl_) return;
     if (sdl_->screen) SDL_FreeSurface(sdl_->screen);
     if (sdl_->window) SDL_DestroyWindow(sdl_->window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();  // all of it: its D-Bus connection too
     delete sdl_;
 }
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <regex>
 
 #include "sim/gif.h"
 #include "sim/machine.h"
@@ -160,10 +159,10 @@ protected:
 TEST_F(WatchRunner, RecordingEndsOnTheKeyWaitScreenAfterTheEventsBeforeIt)
 {
     ASSERT_EQ(run("--record d.gif --vram v.bin --digest --frame-ms 50"), 0) << text("stderr.txt");
-    std::smatch m;
     const std::string out = text("stdout.txt");
-    ASSERT_TRUE(std::regex_search(out, m, std::regex("segment 5 end ([0-9]+)"))) << out;
-    const uint64_t events = std::stoull(m[1]);
+    const size_t at = out.find("segment 5 end ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const uint64_t events = std::stoull(out.substr(at + 14));
     const uint64_t key_wait_cs = (events * 200 + 5000000) / 10000000;
 
     const Gif g = read_gif(dir_ + "/d.gif");
