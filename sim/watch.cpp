@@ -63,7 +63,6 @@ Watch::Watch(const WatchOptions& o, Palette p, const char* tool) : o_(o), palett
 
 Watch::~Watch()
 {
-    if (counter_ && m_ && m_->observer() == counter_) m_->attach(observer_next_);
     delete counter_;
     delete rec_;
     delete win_;
@@ -244,6 +243,7 @@ void Watch::key_wait(const Machine& m)
 
 bool Watch::end()
 {
+    if (counter_ && m_->observer() == counter_) m_->attach(observer_next_);
     delete win_;
     win_ = nullptr;
     if (!rec_) return true;
