@@ -94,8 +94,14 @@ void add_key(Window::Input& in, uint16_t k)
 void Window::poll(Input& in, int wait_ms)
 {
     if (!sdl_) return;
+    // Polled, never waited for: SDL's wake-up of a waiting thread is sent to
+    // the window, and one sent as the window goes away fails in the X server.
     SDL_Event e;
-    bool any = wait_ms > 0 ? SDL_WaitEventTimeout(&e, wait_ms) : SDL_PollEvent(&e);
+    bool any = SDL_PollEvent(&e);
+    for (int waited = 0; !any && waited < wait_ms; waited += 5) {
+        SDL_Delay(5);
+        any = SDL_PollEvent(&e);
+    }
     for (; any; any = SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT:

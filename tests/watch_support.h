@@ -163,23 +163,41 @@ protected:
         char tmpl[] = "/tmp/pc98-watch-test-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        xvfb_ = fork();
-        if (xvfb_ == 0) {
+        // A display number of this process's own (Xvfb's own choice races
+        // with other tests starting theirs); the server says when it is up,
+        // and does not reset between clients (a client connecting while it
+        // does is refused).
+        for (int n = 1000 + getpid() % 30000, tries = 0; display_.empty() && tries < 20;
+             n += 30000 / 20, tries++) {
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            xvfb_ = fork();
+            if (xvfb_ == 0) {
+                close(fds[0]);
+                const std::string fd = std::to_string(fds[1]), name = ":" + std::to_string(n);
+                std::freopen("/dev/null", "w", stderr);
+                execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                       "800x600x24", "-nolisten", "tcp", "-noreset", (char*)nullptr);
+                _exit(127);
+            }
+            close(fds[1]);
+            // The whole line: a server whose write finds the pipe closed ends.
+            std::string num;
+            char c;
+            while (num.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') num += c;
             close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            std::freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-                   "-nolisten", "tcp", (char*)nullptr);
-            _exit(127);
+            if (!num.empty() && std::atoi(num.c_str()) == n) {
+                display_ = ":" + std::to_string(n);
+            } else {
+                waitpid(xvfb_, nullptr, 0);  // that display is taken
+                xvfb_ = 0;
+            }
         }
-        close(fds[1]);
-        char num[16] = "";
-        const ssize_t n = read(fds[0], num, sizeof num - 1);
-        close(fds[0]);
-        ASSERT_GT(n, 0) << "Xvfb did not start";
-        display_ = ":" + std::to_string(std::atoi(num));
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+        // Up once a client gets an answer from it.
+        for (int i = 0; i < 100 && x("xdotool getdisplaygeometry").empty(); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_NE(x("xdotool getdisplaygeometry"), "") << "Xvfb on " << display_ << " answers nothing";
     }
     void TearDown() override
     {
