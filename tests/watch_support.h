@@ -158,7 +158,7 @@ class XvfbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* p : {"Xvfb", "xdotool", "xwd"})
+        for (const char* p : {"Xvfb", "xdotool", "xwd", "xprop"})
             ASSERT_TRUE(have(p)) << p << " is missing: tools/setup installs it";
         char tmpl[] = "/tmp/pc98-watch-test-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -232,13 +232,16 @@ protected:
     // An X command on the test's display.
     std::string x(const std::string& cmd) { return shell("DISPLAY=" + display_ + " " + cmd); }
 
-    // The runner's window, once its title holds `text`; "" after `seconds`.
+    // The runner's window (found by its class, `name`), once its title holds
+    // `text`; "" after `seconds`. The title is read as UTF-8 (_NET_WM_NAME):
+    // in a UTF-8 locale Xlib gives WM_NAME a type that xdotool cannot read.
     std::string window_titled(const std::string& name, const std::string& text, int seconds)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < until) {
-            const std::string id = x("xdotool search --name '^" + name + ":' 2>/dev/null | head -1");
-            if (!id.empty() && x("xdotool getwindowname " + id).find(text) != std::string::npos)
+            const std::string id = x("xdotool search --class '^" + name + "$' 2>/dev/null | head -1");
+            if (!id.empty() &&
+                x("xprop -id " + id + " -notype _NET_WM_NAME").find(text) != std::string::npos)
                 return id;
             if (waitpid(runner_, &status_, WNOHANG) == runner_) {
                 runner_ = 0;

@@ -198,9 +198,9 @@ TEST_F(WatchRunner, RefusesWhatItCannotDo)
         int code;
         const char* message;
     } cases[] = {
-        {"--record", "", 64, "--record needs a file name"},
-        {"--frame-ms 5", "", 64, "--frame-ms needs a period from 10"},
-        {"--pace 486dx2-66", "", 64, "--pace needs the emulator's clock model"},
+        {"--record", "", 64, "--record needs FILE.gif"},
+        {"--frame-ms 5", "", 64, "--frame-ms '5': needs a period from 10 to 60000 ms"},
+        {"--pace 486dx2-66", "", 64, "unknown option '--pace'"},  // the host has no clock
         {"--record /nonexistent-dir/d.gif", "", 73, "cannot write /nonexistent-dir/d.gif"},
         {"--window", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", 69,
          "--window: no display"},
