@@ -219,10 +219,6 @@ protected:
         if (runner_ == 0) {
             setenv("DISPLAY", display_.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
-            // Under the sanitizers: what the window's libraries never free.
-            const std::string here = __FILE__;
-            const std::string supp = here.substr(0, here.rfind('/')) + "/lsan.supp";
-            setenv("LSAN_OPTIONS", ("suppressions=" + supp).c_str(), 1);
             const std::string cmd = "cd '" + dir_ + "' && exec " + command +
                                     " >stdout.txt 2>stderr.txt";
             execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
