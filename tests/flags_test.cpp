@@ -55,14 +55,7 @@ protected:
         m().work_054c = 0x12;
         rec.events.clear();
         caller_flags = flags;
-        const uint16_t* a = c.args.data();
-        switch (c.args.size()) {
-        case 0: call(c.routine, {}); break;
-        case 2: call(c.routine, {a[0], a[1]}); break;
-        case 3: call(c.routine, {a[0], a[1], a[2]}); break;
-        case 4: call(c.routine, {a[0], a[1], a[2], a[3]}); break;
-        default: call(c.routine, {a[0], a[1], a[2], a[3], a[4], a[5]}); break;
-        }
+        call(c.routine, c.args);
     }
 };
 

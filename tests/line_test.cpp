@@ -138,11 +138,6 @@ TEST_P(LineTest, SinglePointAtOriginStepsBelowBankZero)
     draw_line(0, 0, 0, 0, 0x12, 1);
     EXPECT_EQ(m().bank[0], 7);
     EXPECT_EQ(m().bank[1], 8);
-    // Page 20h pairs banks 100h and 101h (shown as 0 and 1): the step down
-    // is of the low bytes alone.
-    draw_line(0, 0, 0, 0, 0x12, 0x20);
-    EXPECT_EQ(m().bank[0], 0x01FF);
-    EXPECT_EQ(m().bank[1], 0x0100);
 }
 
 TEST_P(LineTest, ScreenDiagonalCrossesNineBanks)

@@ -121,6 +121,46 @@ INSTANTIATE_TEST_SUITE_P(
                            0x3401, 0x0000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The same steps inside the routines that walk video memory, where a page
+// past the limits gives the paired banks a high byte (page 3Fh: 1F8h + the
+// bank, page 20h: 100h + the bank; the windows show their low four bits): a
+// step is of the low bytes alone, FFh becoming 00h and 00h FFh, the high
+// bytes kept.
+struct StepInRoutine {
+    const char* name;
+    pc98test::Routine routine;
+    std::vector<uint16_t> args;
+    uint16_t a_after, b_after;
+};
+
+const StepInRoutine steps_in_routines[] = {
+    // (383, 409) to (384, 409) crosses from bank 7 into bank 8.
+    {"line_right", pc98test::Routine::DrawLine, {380, 409, 387, 409, 1, 0x3F}, 0x0100, 0x0201},
+    {"line_down", pc98test::Routine::DrawLine, {384, 400, 384, 420, 1, 0x3F}, 0x0100, 0x0201},
+    {"line_left_below_bank_0", pc98test::Routine::DrawLine, {0, 0, 0, 0, 1, 0x20}, 0x01FF,
+     0x0100},
+    {"fill_box_rows", pc98test::Routine::FillBox, {380, 408, 387, 409, 1, 0x3F}, 0x0100, 0x0201},
+    {"fill_box_wide_rows", pc98test::Routine::FillBox, {0, 408, 639, 409, 1, 0x3F}, 0x0100,
+     0x0201},
+    {"draw_box_columns", pc98test::Routine::DrawBox, {0, 400, 3, 420, 1, 0x3F}, 0x0100, 0x0201},
+    // The steps from the top edge to the right one and from the start to
+    // the left one.
+    {"draw_box_edges", pc98test::Routine::DrawBox, {300, 409, 390, 411, 1, 0x3F}, 0x0100, 0x0201},
+};
+
+class StepInRoutineTest : public pc98test::RoutineCases<StepInRoutine> {};
+
+TEST_P(StepInRoutineTest, StepsTheLowBytesAndKeepsTheHighBytes)
+{
+    const StepInRoutine& c = param();
+    call(c.routine, c.args);
+    EXPECT_EQ(m().bank[0], c.a_after);
+    EXPECT_EQ(m().bank[1], c.b_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, StepInRoutineTest, pc98test::cases_of(steps_in_routines),
+                         pc98test::ImplCaseName());
+
 class BankHelperTest : public MachineTest {};
 
 // Bank pairing, then four bytes from 7FFEh run on from window A into B: two

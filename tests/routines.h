@@ -212,6 +212,20 @@ protected:
         return last.ax;
     }
 
+    // The same with the arguments of a table's case.
+    uint16_t call(Routine r, const std::vector<uint16_t>& a)
+    {
+        switch (a.size()) {
+        case 0: return call(r, {});
+        case 2: return call(r, {a[0], a[1]});
+        case 3: return call(r, {a[0], a[1], a[2]});
+        case 4: return call(r, {a[0], a[1], a[2], a[3]});
+        case 6: return call(r, {a[0], a[1], a[2], a[3], a[4], a[5]});
+        }
+        ADD_FAILURE() << routine_name(r) << " takes no " << a.size() << " arguments";
+        return 0;
+    }
+
     uint16_t has_extended_graphics() { return call(Routine::HasExtendedGraphics, {}); }
     void graphics_display_on() { call(Routine::GraphicsDisplayOn, {}); }
     void graphics_display_off() { call(Routine::GraphicsDisplayOff, {}); }
