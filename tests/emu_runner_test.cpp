@@ -18,7 +18,10 @@ protected:
         return r.exited ? r.code : -1;
     }
     int emu(const std::string& args) { return run(PC98EMU_PATH, args); }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) { dir_.write(name, bytes); }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        dir_.write(name, bytes);
+    }
     std::string file(const std::string& name) const { return dir_.read(name); }
 
     pc98test::ScratchDir dir_;

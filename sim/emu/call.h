@@ -30,7 +30,8 @@ struct CallResult {
     uint16_t ax;            // AX after the return
     uint32_t eflags;        // EFLAGS after the return
     uint64_t instructions;  // executed by this call
-    char error[256];        // when !ok: what happened, naming the call: "fill_box(1, 2, 3, 4, 5, 0): ..."
+    char error[256];        // when !ok: what happened, naming the call ("fill_box(1, 2, 3, 4,
+                            // 5, 0): ...")
 };
 
 enum : uint64_t { CALL_MAX_INSTRUCTIONS_DEFAULT = 50000000 };

@@ -44,10 +44,13 @@ uint8_t segments_ended(const Machine& m)
 // Names the segment and offset of an access in the program's segment or a device.
 void at_text(uint64_t address, char* out, size_t n)
 {
-    const uint16_t seg = address >= BANK_PAGE ? 0xE000
-                         : address >= WINDOWS ? 0xA800
-                         : address >= PROGRAM && address < PROGRAM + SEGMENT_SIZE ? (uint16_t)COM_SEGMENT
-                                                                                  : (uint16_t)0;
+    uint16_t seg = 0;
+    if (address >= BANK_PAGE)
+        seg = 0xE000;
+    else if (address >= WINDOWS)
+        seg = 0xA800;
+    else if (address >= PROGRAM && address < PROGRAM + SEGMENT_SIZE)
+        seg = COM_SEGMENT;
     std::snprintf(out, n, "%04X:%04X", seg, (unsigned)(address - ((uint64_t)seg << 4)));
 }
 
@@ -612,7 +615,8 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
     r.max_seconds = o.max_seconds;
     if (Observer* ob = m.observer()) ob->set_clock(&r.instructions);
     if (!r.open(memory.get(), 0, res.message, sizeof res.message) || !set_dos_registers(r.uc)) {
-        if (!res.message[0]) std::snprintf(res.message, sizeof res.message, "CPU emulator: registers");
+        if (!res.message[0])
+            std::snprintf(res.message, sizeof res.message, "CPU emulator: registers");
         res.status = EmuStatus::Unavailable;
     } else {
         const uc_err err = r.run(0x100);
@@ -620,7 +624,8 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
             char at[16], msg[160];
             r.where(at, sizeof at);
             if (err != UC_ERR_OK)
-                std::snprintf(msg, sizeof msg, "CPU emulator stopped at %s: %s", at, uc_strerror(err));
+                std::snprintf(msg, sizeof msg, "CPU emulator stopped at %s: %s", at,
+                              uc_strerror(err));
             else
                 std::snprintf(msg, sizeof msg,
                               "the program stopped at %s without ending through DOS function 4Ch",
