@@ -7,12 +7,13 @@
 // term's add and sign test, the move and its test of bit 15, the bank step
 // through GS. The count is a 16-bit register closed by decw/jnz, cheaper
 // than loop on every processor from the 386 on (486: 1 + 3 clocks against
-// 7). A diagonal move runs on into a copy of the next pixel's store and
-// test, so that every pixel costs one taken branch whichever move it makes
-// (a taken jump is 7+m clocks on the 386, 3 on the 486). The position is
-// DI, a 16-bit address, and the error term a 16-bit register (it stays
-// within -major - 1 .. major). The outputs are early-clobbered: an input of
-// the same value (major) must not share their registers.
+// 7). Taken branches cost 7+m clocks on the 386 and 3 on the 486, so the
+// moves run on into copies of the next pixel's store and test: a diagonal
+// move into one, every other straight move into another. No pixel takes
+// more than one taken branch, and half of a run of straight moves none. The
+// position is DI, a 16-bit address, and the error term a 16-bit register
+// (it stays within -major - 1 .. major). The outputs are early-clobbered: an
+// input of the same value (major) must not share their registers.
 template <int Straight, int Diagonal>
 PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int16_t error,
                               uint8_t colour)
@@ -22,10 +23,17 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int1
         "1:\n\t"  // a pixel after a straight move, and the first
         "movb %[c], %%fs:(%[p])\n\t"
         "addw %[min], %[e]\n\t"
-        "jns 3f\n"
-        "2:\n\t"
+        "jns 3f\n\t"
         "addw %[s], %[p]\n\t"
-        "js 4f\n\t"
+        "js 4f\n"
+        "7:\n\t"
+        "decw %[n]\n\t"
+        "jz 9f\n\t"
+        "movb %[c], %%fs:(%[p])\n\t"  // the next pixel, after a straight move
+        "addw %[min], %[e]\n\t"
+        "jns 3f\n\t"
+        "addw %[s], %[p]\n\t"
+        "js 8f\n\t"
         "decw %[n]\n\t"
         "jnz 1b\n\t"
         "jmp 9f\n"
@@ -36,7 +44,7 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int1
         "6:\n\t"
         "decw %[n]\n\t"
         "jz 9f\n\t"
-        "movb %[c], %%fs:(%[p])\n\t"  // a pixel after a diagonal move
+        "movb %[c], %%fs:(%[p])\n\t"  // the next pixel, after a diagonal move
         "addw %[min], %[e]\n\t"
         "jns 3b\n\t"
         "addw %[s], %[p]\n\t"
@@ -44,7 +52,17 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int1
         "decw %[n]\n\t"
         "jnz 1b\n\t"
         "jmp 9f\n"
-        "4:\n\t"
+        "4:\n\t"  // the bank step after a straight move, then on as after one
+        ".if %c[s] < 0\n\t"
+        "decb %%gs:%c[ba]\n\t"
+        "decb %%gs:%c[bb]\n\t"
+        ".else\n\t"
+        "incb %%gs:%c[ba]\n\t"
+        "incb %%gs:%c[bb]\n\t"
+        ".endif\n\t"
+        "andw $0x7FFF, %[p]\n\t"
+        "jmp 7b\n"
+        "8:\n\t"
         ".if %c[s] < 0\n\t"
         "decb %%gs:%c[ba]\n\t"
         "decb %%gs:%c[bb]\n\t"
