@@ -1,0 +1,101 @@
+// The floppy image as an emulator's user gets it: read back with mtools, its
+// boot sector's parameters those of a PC-98 2HD disk, the programs byte for byte.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "watch_support.h"
+
+namespace {
+
+std::string tool_path()
+{
+    const std::string here = __FILE__;
+    return here.substr(0, here.rfind('/')) + "/../tools/disk";
+}
+
+std::string dir_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+class DiskTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/pc98-disk-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        image_ = dir_ + "/demo.hdm";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    int disk(const std::string& args)
+    {
+        const int s = std::system(("'" + tool_path() + "' " + args + " 2>'" + dir_ + "/err.txt'").c_str());
+        return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    }
+    std::string dir_, image_;
+};
+
+// minfo's "name: value" lines.
+std::map<std::string, std::string> bpb(const std::string& image)
+{
+    std::map<std::string, std::string> fields;
+    std::istringstream in(pc98test::shell("minfo -i '" + image + "' ::"));
+    for (std::string line; std::getline(in, line);) {
+        const size_t colon = line.find(": ");
+        if (colon != std::string::npos) fields[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return fields;
+}
+
+TEST_F(DiskTest, ImageIsA2hdDiskWithBothProgramsOnIt)
+{
+    ASSERT_EQ(dir_of(DEMO_COM_PATH), dir_of(HELLO_COM_PATH));
+    ASSERT_EQ(disk("--from '" + dir_of(DEMO_COM_PATH) + "' '" + image_ + "'"), 0)
+        << pc98test::shell("cat '" + dir_ + "/err.txt'");
+    EXPECT_EQ(pc98test::read_file(image_).size(), 1261568u);
+
+    std::map<std::string, std::string> f = bpb(image_);
+    const std::pair<const char*, const char*> want[] = {
+        {"sector size", "1024 bytes"},
+        {"cluster size", "1 sectors"},
+        {"reserved (boot) sectors", "1"},
+        {"fats", "2"},
+        {"max available root directory slots", "192"},
+        {"small size", "1232 sectors"},
+        {"media descriptor byte", "0xfe"},
+        {"sectors per fat", "2"},
+        {"sectors per track", "8"},
+        {"heads", "2"},
+        {"hidden sectors", "0"},
+    };
+    for (const auto& w : want) EXPECT_EQ(f[w.first], w.second) << w.first;
+    // The file system's type where DOS 4 and later look, and the first FAT
+    // beginning with the media byte.
+    const std::vector<uint8_t> img = pc98test::read_file(image_);
+    ASSERT_GE(img.size(), 1027u);
+    EXPECT_EQ(std::string(img.begin() + 0x36, img.begin() + 0x3E), "FAT12   ");
+    EXPECT_EQ(img[1024], 0xFE);
+    EXPECT_EQ(img[1025], 0xFF);
+    EXPECT_EQ(img[1026], 0xFF);
+
+    for (const char* path : {DEMO_COM_PATH, HELLO_COM_PATH}) {
+        const std::string name = path + std::string(path).rfind('/') + 1;
+        const std::string copy = dir_ + "/" + name + ".back";
+        ASSERT_EQ(std::system(("mcopy -n -i '" + image_ + "' '::" + name + "' '" + copy + "'").c_str()),
+                  0)
+            << name;
+        EXPECT_TRUE(pc98test::read_file(copy) == pc98test::read_file(path)) << name;
+    }
+    EXPECT_EQ(pc98test::shell("mdir -b -i '" + image_ + "' ::"), "::/DEMO.COM\n::/HELLO.COM");
+}
+
+TEST_F(DiskTest, RefusesMissingProgramsAndLeavesNoImage)
+{
+    EXPECT_EQ(disk("--from '" + dir_ + "' '" + image_ + "'"), 66);
+    EXPECT_NE(pc98test::shell("cat '" + dir_ + "/err.txt'").find("cannot read"), std::string::npos);
+    EXPECT_EQ(access(image_.c_str(), F_OK), -1);
+    EXPECT_EQ(disk("--bogus"), 64);
+}
+
+}  // namespace
