@@ -9,6 +9,7 @@
 #include "sim/gif.h"
 #include "sim/machine.h"
 #include "sim/record.h"
+#include "sim/watch.h"
 #include "watch_support.h"
 
 namespace {
@@ -260,6 +261,39 @@ TEST_F(WatchWindow, CtrlCInTheWindowIsABreakAtTheKeyWait)
     EXPECT_NE(text("stderr.txt").find("break at the key wait 130; text screen off, 480-line mode"),
               std::string::npos)
         << text("stderr.txt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Pace, NamesAProcessorFamilyAModelAndARate)
+{
+    const struct {
+        const char* name;
+        bool ok;
+        pc98::Cpu cpu;
+        unsigned mhz;  // 0: the family's usual rate
+    } cases[] = {
+        {"486dx2-66", true, pc98::Cpu::I486, 66},  {"386dx-25", true, pc98::Cpu::I386, 25},
+        {"pentium-90", true, pc98::Cpu::Pentium, 90}, {"486", true, pc98::Cpu::I486, 0},
+        {"386sx-16", true, pc98::Cpu::I386, 16},  {"486dx4-100", true, pc98::Cpu::I486, 100},
+        {"486dx2-", false, {}, 0},                 {"486dx2-0", false, {}, 0},
+        {"486-66x", false, {}, 0},                 {"286-12", false, {}, 0},
+        {"486DX2-66", false, {}, 0},               {"pentium-1001", false, {}, 0},
+        {"", false, {}, 0},
+    };
+    for (const auto& c : cases) {
+        pc98::ClockConfig cc;
+        cc.mhz = 7;  // left alone on failure
+        EXPECT_EQ(pc98::parse_pace(c.name, cc), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(cc.cpu, c.cpu) << c.name;
+            EXPECT_EQ(cc.mhz, c.mhz) << c.name;
+        } else {
+            EXPECT_EQ(cc.mhz, 7u) << c.name;
+        }
+    }
 }
 
 }  // namespace

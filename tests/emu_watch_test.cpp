@@ -1,0 +1,91 @@
+// Watching DEMO.COM under the CPU emulator, as tools/demo runs it: the
+// recording against the clock model's emulated time, and the window paced to
+// a processor's speed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim/machine.h"
+#include "sim/png.h"
+#include "sim/record.h"
+#include "watch_support.h"
+
+namespace {
+
+std::string number_after(const std::string& text, const std::string& key)
+{
+    const size_t at = text.find("\"" + key + "\": ");
+    return at == std::string::npos ? "" : text.substr(at + key.size() + 4);
+}
+
+class EmuWatch : public pc98test::XvfbTest {};
+
+// One frame each 40 ms of emulated time (the clock model's, here a
+// 486DX2-66), the key-wait screen last; the delays add up to the emulated
+// time of the run, which ends a few instructions after its key wait.
+TEST(EmuRecord, FramesFollowTheClockModelsTimeToTheKeyWaitScreen)
+{
+    char tmpl[] = "/tmp/pc98-emu-record-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string cmd = "cd '" + dir + "' && '" PC98EMU_PATH "' --cpu 486 --record d.gif "
+                            "--vram v.bin --no-png --clocks-json c.json '" DEMO_COM_PATH
+                            "' 2>err.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << pc98test::shell("cat '" + dir + "/err.txt'");
+    const std::string json = pc98test::shell("cat '" + dir + "/c.json'");
+    const std::string clocks = number_after(json, "clocks"), mhz = number_after(json, "mhz");
+    ASSERT_FALSE(clocks.empty() || mhz.empty()) << json;
+    const double run_ms = std::stod(clocks) / std::stod(mhz) / 1000.0;
+
+    const pc98test::Gif g = pc98test::read_gif(dir + "/d.gif");
+    ASSERT_EQ(g.error, "");
+    ASSERT_EQ(g.height, 480);
+    ASSERT_GE(g.frames.size(), 3u);
+    const std::vector<uint8_t> vram = pc98test::read_file(dir + "/v.bin");
+    ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
+    EXPECT_TRUE(std::equal(g.frames.back().picture.begin(), g.frames.back().picture.end(),
+                           vram.begin()));
+    EXPECT_EQ(g.frames.back().delay_cs, (int)pc98::Recorder::HOLD_CS);
+    int shown_cs = 0;
+    for (size_t i = 0; i + 1 < g.frames.size(); i++) {
+        if (i + 2 < g.frames.size()) {
+            EXPECT_EQ(g.frames[i].delay_cs, 4) << "frame " << i;  // the screen changes all along
+        }
+        shown_cs += g.frames[i].delay_cs;
+    }
+    // The key wait is within a tick (1 ms) of the end; delays round to 10 ms.
+    EXPECT_NEAR(shown_cs * 10.0, run_ms, 7.0);
+    EXPECT_NEAR((double)g.frames.size(), run_ms / 40 + 2, 1.0);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST_F(EmuWatch, PacedWindowShowsTheKeyWaitScreenAndEndsOnAKey)
+{
+    start("'" PC98EMU_PATH "' --window --pace 486dx2-66 --vram v.bin --no-png '" DEMO_COM_PATH
+          "'");
+    const std::string id = window_titled("pc98emu", "waiting for a key", 120);
+    ASSERT_FALSE(id.empty()) << text("stderr.txt");
+    const std::string title = x("xprop -id " + id + " -notype _NET_WM_NAME");
+    EXPECT_NE(title.find("486DX2 at 66 MHz (paced)"), std::string::npos) << title;
+    const std::string shot = dir_ + "/shot.xwd";
+    ASSERT_EQ(std::system(("DISPLAY=" + display_ + " xwd -silent -id " + id + " -out '" + shot +
+                           "'").c_str()),
+              0);
+    x("xdotool windowfocus --sync " + id + " key space");
+    ASSERT_EQ(exit_code(60), 0) << text("stderr.txt");
+
+    const pc98test::Shot s = pc98test::read_xwd(shot);
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.width, 640);
+    ASSERT_EQ(s.height, 480);
+    const std::vector<uint8_t> vram = pc98test::read_file(dir_ + "/v.bin");
+    ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
+    int wrong = 0;
+    for (int i = 0; i < 640 * 480; i++) {
+        const pc98::Rgb want = pc98::palette_colour(pc98::Palette::Grey, vram[i]);
+        wrong += s.pixels[i].r != want.r || s.pixels[i].g != want.g || s.pixels[i].b != want.b;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
