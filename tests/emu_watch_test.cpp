@@ -67,25 +67,11 @@ TEST_F(EmuWatch, PacedWindowShowsTheKeyWaitScreenAndEndsOnAKey)
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
     const std::string title = x("xprop -id " + id + " -notype _NET_WM_NAME");
     EXPECT_NE(title.find("486DX2 at 66 MHz (paced)"), std::string::npos) << title;
-    const std::string shot = dir_ + "/shot.xwd";
-    ASSERT_EQ(std::system(("DISPLAY=" + display_ + " xwd -silent -id " + id + " -out '" + shot +
-                           "'").c_str()),
-              0);
-    x("xdotool windowfocus --sync " + id + " key space");
+    const pc98test::Shot shot = shoot_and_type(id, "space");
     ASSERT_EQ(exit_code(60), 0) << text("stderr.txt");
-
-    const pc98test::Shot s = pc98test::read_xwd(shot);
-    ASSERT_EQ(s.error, "");
-    ASSERT_EQ(s.width, 640);
-    ASSERT_EQ(s.height, 480);
     const std::vector<uint8_t> vram = pc98test::read_file(dir_ + "/v.bin");
     ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
-    int wrong = 0;
-    for (int i = 0; i < 640 * 480; i++) {
-        const pc98::Rgb want = pc98::palette_colour(pc98::Palette::Grey, vram[i]);
-        wrong += s.pixels[i].r != want.r || s.pixels[i].g != want.g || s.pixels[i].b != want.b;
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(pc98test::unlike_screen(shot, vram, pc98::Palette::Grey), "");
 }
 
 }  // namespace

@@ -133,6 +133,26 @@ inline Shot read_xwd(const std::string& path)
     return s;
 }
 
+// Where a screenshot does not show the 640 x 480 pixels of video memory
+// (the key-wait screen) through the palette: "" when it shows them all.
+inline std::string unlike_screen(const Shot& s, const std::vector<uint8_t>& vram, pc98::Palette p)
+{
+    if (!s.error.empty()) return s.error;
+    if (s.width != 640 || s.height != 480 || vram.size() < 640 * 480)
+        return "a " + std::to_string(s.width) + " x " + std::to_string(s.height) + " window";
+    int wrong = 0;
+    std::string first;
+    for (int i = 0; i < 640 * 480; i++) {
+        const pc98::Rgb want = pc98::palette_colour(p, vram[i]), got = s.pixels[i];
+        if (got.r == want.r && got.g == want.g && got.b == want.b) continue;
+        if (!wrong++)
+            first = "pixel (" + std::to_string(i % 640) + ", " + std::to_string(i / 640) +
+                    "): index " + std::to_string(vram[i]) + " shows " + std::to_string(got.r) +
+                    "," + std::to_string(got.g) + "," + std::to_string(got.b);
+    }
+    return wrong ? std::to_string(wrong) + " pixels wrong, the first " + first : "";
+}
+
 // The output of a shell command, or "" when it fails.
 inline std::string shell(const std::string& cmd)
 {
@@ -227,6 +247,20 @@ protected:
     }
     // An X command on the test's display.
     std::string x(const std::string& cmd) { return shell("DISPLAY=" + display_ + " " + cmd); }
+
+    // Takes a screenshot of window `id`, then answers the key wait with `key`
+    // (an xdotool key name). The screenshot is empty with its error set when
+    // it could not be taken.
+    Shot shoot_and_type(const std::string& id, const std::string& key)
+    {
+        const std::string path = dir_ + "/shot.xwd";
+        Shot s;
+        if (std::system(("DISPLAY=" + display_ + " xwd -silent -id " + id + " -out '" + path + "'")
+                            .c_str()) != 0)
+            s.error = "xwd failed";
+        x("xdotool windowfocus --sync " + id + " key " + key);
+        return s.error.empty() ? read_xwd(path) : s;
+    }
 
     // The runner's window (found by its class, `name`), once its title holds
     // `text`; "" after `seconds`. The title is read as UTF-8 (_NET_WM_NAME):

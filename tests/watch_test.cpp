@@ -223,31 +223,11 @@ TEST_F(WatchWindow, ShowsTheKeyWaitScreenThroughThePaletteAndEndsOnAKey)
     start("'" PC98RUN_PATH "' --window --palette hues --vram v.bin");
     const std::string id = window_titled("pc98run", "waiting for a key", 60);
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
-    const std::string shot_path = dir_ + "/shot.xwd";
-    ASSERT_EQ(std::system(("DISPLAY=" + display_ + " xwd -silent -id " + id + " -out '" +
-                           shot_path + "'").c_str()),
-              0);
-    x("xdotool windowfocus --sync " + id + " key Return");
+    const pc98test::Shot shot = shoot_and_type(id, "Return");
     ASSERT_EQ(exit_code(30), 0) << text("stderr.txt");
-
-    const pc98test::Shot shot = pc98test::read_xwd(shot_path);
-    ASSERT_EQ(shot.error, "");
-    ASSERT_EQ(shot.width, 640);
-    ASSERT_EQ(shot.height, 480);
     const std::vector<uint8_t> vram = pc98test::read_file(dir_ + "/v.bin");
     ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
-    int wrong = 0;
-    for (int i = 0; i < 640 * 480; i++) {
-        const pc98::Rgb want = pc98::palette_colour(pc98::Palette::Hues, vram[i]);
-        const pc98::Rgb got = shot.pixels[i];
-        if (got.r != want.r || got.g != want.g || got.b != want.b) {
-            if (!wrong++)
-                ADD_FAILURE() << "pixel (" << i % 640 << ", " << i / 640 << "): index "
-                              << (int)vram[i] << " shows " << (int)got.r << "," << (int)got.g
-                              << "," << (int)got.b;
-        }
-    }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(pc98test::unlike_screen(shot, vram, pc98::Palette::Hues), "");
     EXPECT_NE(text("stderr.txt").find("pc98run: exit 0"), std::string::npos) << text("stderr.txt");
 }
 
