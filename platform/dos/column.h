@@ -6,8 +6,10 @@
 // The column of outline.cpp, store for store: a store through FS, the step
 // of 640 and its test of bit 15, the bank step through GS, the count closed
 // by decw/jnz; a count of 0 skips the loop, which would otherwise run 65536
-// times. The position is DI, a 16-bit address: a 32-bit one costs the 486 a
-// prefix clock on every store.
+// times. Every other row runs on into a copy of the next row's store, so
+// that two rows cost one taken branch (7+m clocks on the 386, 3 on the 486).
+// The position is DI, a 16-bit address: a 32-bit one costs the 486 a prefix
+// clock on every store.
 PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
 {
     uint16_t p = pos, n = count;
@@ -16,11 +18,22 @@ PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
                  "1:\n\t"
                  "movb %[c], %%fs:(%[p])\n\t"
                  "addw $640, %w[p]\n\t"
-                 "js 3f\n\t"
+                 "js 3f\n"
+                 "4:\n\t"
+                 "decw %w[n]\n\t"
+                 "jz 9f\n\t"
+                 "movb %[c], %%fs:(%[p])\n\t"
+                 "addw $640, %w[p]\n\t"
+                 "js 5f\n\t"
                  "decw %w[n]\n\t"
                  "jnz 1b\n\t"
                  "jmp 9f\n"
                  "3:\n\t"
+                 "incb %%gs:%c[ba]\n\t"
+                 "incb %%gs:%c[bb]\n\t"
+                 "andw $0x7FFF, %w[p]\n\t"
+                 "jmp 4b\n"
+                 "5:\n\t"
                  "incb %%gs:%c[ba]\n\t"
                  "incb %%gs:%c[bb]\n\t"
                  "andw $0x7FFF, %w[p]\n\t"
