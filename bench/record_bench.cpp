@@ -1,0 +1,99 @@
+// What recording costs: the whole demonstration's wall time with and without
+// --record, under the CPU emulator (DEMO.COM, the clock model's 486DX2-66,
+// a frame each 40 ms of emulated time) and in the host build (its bus events
+// as time). Runs alternate, and the least of each is printed, as the machine
+// may be busy; a figure, not a test.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "sim/emu/emu.h"
+#include "sim/host_run.h"
+#include "sim/machine.h"
+#include "sim/watch.h"
+
+extern int demo_main();
+
+namespace {
+
+struct Result {
+    double seconds;
+    long bytes;  // of the GIF
+};
+
+// One run, recorded into `gif` unless it is null.
+Result run(const uint8_t* image, size_t size, const char* gif)
+{
+    pc98::WatchOptions wo;
+    wo.record = gif;
+    pc98::Watch w(wo, pc98::Palette::Grey, "bench_record");
+    pc98::MachineConfig c;
+    c.add_key(0x0D);
+    w.configure(c);
+    std::unique_ptr<pc98::Machine> m(new pc98::Machine(c));
+    pc98::EmuOptions eo;
+    eo.clock.cpu = pc98::Cpu::I486;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (w.start(*m, eo.clock) >= 0) std::exit(1);
+    if (gif) eo.tick = pc98::EmuTick{&pc98::Watch::tick, &w, pc98::WATCH_TICK_NS};
+    if (image)
+        pc98::run_com(*m, image, size, eo);
+    else {
+        w.count_host_events();
+        pc98::host_run(*m, &demo_main);
+    }
+    if (!w.end() || m->run() != pc98::Machine::Run::Exited) std::exit(1);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    struct stat st {};
+    if (gif) stat(gif, &st);
+    return Result{s, (long)st.st_size};
+}
+
+void compare(const char* what, const uint8_t* image, size_t size, int runs, const char* gif)
+{
+    double plain = 1e9, recorded = 1e9;
+    long bytes = 0;
+    for (int i = 0; i < runs; i++) {
+        plain = std::min(plain, run(image, size, nullptr).seconds);
+        const Result r = run(image, size, gif);
+        recorded = std::min(recorded, r.seconds);
+        bytes = r.bytes;
+    }
+    std::printf("%-34s %8.3f s %8.3f s %+7.1f %%  %6.1f MB\n", what, plain, recorded,
+                (recorded / plain - 1) * 100, bytes / 1e6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3 || (argc == 3 && std::atoi(argv[2]) < 1)) {
+        std::fprintf(stderr, "usage: %s DEMO.COM [RUNS]\n", argv[0]);
+        return 64;
+    }
+    const int runs = argc == 3 ? std::atoi(argv[2]) : 3;
+    static uint8_t image[pc98::COM_MAX_SIZE + 1];
+    size_t size;
+    char msg[512];
+    if (pc98::load_com(argv[1], image, size, msg, sizeof msg) != pc98::ComLoad::Loaded) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], msg);
+        return 66;
+    }
+    char gif[] = "/tmp/bench-record-XXXXXX";
+    const int fd = mkstemp(gif);
+    if (fd < 0) return 73;
+    close(fd);
+    std::printf("%-34s %10s %10s %9s  %9s\n", "the whole demonstration", "plain", "--record",
+                "cost", "GIF");
+    compare("DEMO.COM under the emulator (486)", image, size, runs, gif);
+    compare("host build", nullptr, 0, runs + 2, gif);
+    std::printf("(least of %d runs each, alternating; the GIF: a frame each 40 ms)\n", runs);
+    unlink(gif);
+    return 0;
+}
