@@ -40,14 +40,12 @@ Result run(const uint8_t* image, size_t size, const char* gif)
     pc98::EmuOptions eo;
     eo.clock.cpu = pc98::Cpu::I486;
     const auto t0 = std::chrono::steady_clock::now();
-    if (w.start(*m, eo.clock) >= 0) std::exit(1);
+    if (w.start(*m, image ? &eo.clock : nullptr) >= 0) std::exit(1);
     if (gif) eo.tick = pc98::EmuTick{&pc98::Watch::tick, &w, pc98::WATCH_TICK_NS};
     if (image)
         pc98::run_com(*m, image, size, eo);
-    else {
-        w.count_host_events();
+    else
         pc98::host_run(*m, &demo_main);
-    }
     if (!w.end() || m->run() != pc98::Machine::Run::Exited) std::exit(1);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     struct stat st {};

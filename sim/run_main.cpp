@@ -18,9 +18,8 @@ int main(int argc, char** argv)
     w.configure(c);
     std::unique_ptr<pc98::Machine> m(new pc98::Machine(c));
     if (!s.start(*m)) return pc98::EXIT_OUTPUT;
-    r = w.start(*m, pc98::ClockConfig());
+    r = w.start(*m, nullptr);
     if (r >= 0) return r;
-    w.count_host_events();
     pc98::host_run(*m, &demo_main);
     w.end();
     return w.exit_code(s.finish(*m, w.note()));

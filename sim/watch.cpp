@@ -86,10 +86,11 @@ void Watch::configure(MachineConfig& c)
     c.on_mark = MarkCallback{&Watch::on_mark, this};
 }
 
-int Watch::start(Machine& m, ClockConfig clock)
+int Watch::start(Machine& m, const ClockConfig* clock)
 {
     m_ = &m;
-    pace_ = clock;
+    if (clock) pace_ = *clock;
+    host_clock_ = !clock;
     if (!active()) return -1;
     screen_ = new uint8_t[SCREEN_WIDTH * SCREEN_ROWS];
     if (o_.window) {
@@ -109,15 +110,16 @@ int Watch::start(Machine& m, ClockConfig clock)
         rec_->sample(m.vram, m.display, 0);
         next_frame_ns_ = (uint64_t)o_.frame_ms * 1000000;
     }
+    // The host's time, or the phases under the emulator when no observer is
+    // there to cut segments (one that is keeps its clock and segments).
+    if (host_clock_ || (o_.phase_count && !m.observer())) count_events();
     wall_start_ns_ = pace_origin_ns_ = wall_ns();
     refresh(true);
     return -1;
 }
 
-void Watch::count_host_events()
+void Watch::count_events()
 {
-    if (!active()) return;
-    host_clock_ = true;
     observer_next_ = m_->observer();
     ObserverConfig c;
     c.sink = this;
@@ -133,7 +135,9 @@ void Watch::event(const Event& e)
         return;
     }
     if (observer_next_) observer_next_->event(e);
-    if (++events_ < next_tick_events_) return;
+    ++events_;
+    while (phase_ < o_.phase_count && events_ >= o_.phase_ends[phase_]) phase_++;
+    if (!host_clock_ || events_ < next_tick_events_) return;
     next_tick_events_ += WATCH_TICK_NS / 1000 * HOST_EVENTS_PER_US;
     at(events_ * 1000 / HOST_EVENTS_PER_US);
 }
@@ -174,7 +178,8 @@ void Watch::refresh(bool force)
     char segment[24];
     const Observer* ob = host_clock_ ? nullptr : m_->observer();
     const int segments = ob ? ob->segment_count() : 0;
-    const int s = marks_ > segments ? marks_ : segments;
+    int s = marks_ > segments ? marks_ : segments;
+    if (phase_ > s) s = phase_;
     if (waiting_)
         phase = "waiting for a key (Ctrl-C: break)";
     else if (s) {
@@ -188,7 +193,8 @@ void Watch::refresh(bool force)
         phase = m_->keys_read() ? "after the key" : m_->display.graphics_on ? "drawing" : "start-up";
     }
     const double run_s = (double)now_ns_ / 1e9;
-    const double wall_s = (double)(wall - wall_start_ns_ - waited_ns_) / 1e9;
+    const uint64_t waiting = waiting_ ? wall - wait_start_ns_ : 0;
+    const double wall_s = (double)(wall - wall_start_ns_ - waited_ns_ - waiting) / 1e9;
     char title[240];
     if (host_clock_) {
         std::snprintf(title, sizeof title, "%s: %s, %.3f s (host: %u bus events a us), %.2fx",
@@ -228,7 +234,7 @@ void Watch::key_wait(const Machine& m)
     if (host_clock_) now_ns_ = events_ * 1000 / HOST_EVENTS_PER_US;
     if (rec_) rec_->finish(m.vram, m.display, now_ns_);  // a failure is reported at the end
     if (!win_) return;
-    const uint64_t start = wall_ns();
+    const uint64_t start = wait_start_ns_ = wall_ns();
     waiting_ = true;
     refresh(true);
     while (win_ && !m.key_waiting()) {

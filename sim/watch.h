@@ -30,6 +30,10 @@ struct WatchOptions {
     const char* record = nullptr;  // GIF file
     unsigned frame_ms = 40;        // a frame every so many ms of the run's time
     bool pace = false;             // hold the emulated run to the clock model's rate
+    // Under the emulator: the event counts that end the demonstration's
+    // segments (the host build's marks), for the phase in the title.
+    uint64_t phase_ends[MAX_SEGMENTS] = {};
+    int phase_count = 0;
 };
 
 // A processor as --pace names it: 386, 486 or pentium, with a model and a
@@ -53,11 +57,10 @@ public:
     void configure(MachineConfig& c);
     // Before the run, after the session has started: opens the window and
     // the recording. Returns -1, or the exit code to end with after a
-    // message on stderr. `clock` is the emulator's (its processor and rate).
-    int start(Machine& m, ClockConfig clock);
-    // The host build's time base: counts the machine's bus events, passing
-    // them on to the observer attached before.
-    void count_host_events();
+    // message on stderr. `clock`: the emulator's processor and rate, whose
+    // tick is the time base; null for the host build, whose time base is
+    // its bus events (counted by an observer in front of the session's).
+    int start(Machine& m, const ClockConfig* clock);
     // The emulator's tick.
     static void tick(void* ctx, uint64_t ns) { static_cast<Watch*>(ctx)->at(ns); }
     // After the run: the last frame if there was no key wait, the file
@@ -79,6 +82,7 @@ private:
     void key_wait(const Machine& m);
     static void on_key_wait(void* ctx, const Machine& m);
     static void on_mark(void* ctx, uint16_t id);
+    void count_events();
     uint64_t wall_ns() const;
 
     WatchOptions o_;
@@ -102,8 +106,10 @@ private:
     uint64_t pace_origin_ns_ = 0;  // wall time when the run's time was 0, as paced
     uint64_t next_refresh_ns_ = 0;
     uint64_t waited_ns_ = 0;       // wall time spent at the key wait
+    uint64_t wait_start_ns_ = 0;
     ClockConfig pace_;
     int marks_ = 0;
+    int phase_ = 0;  // phase_ends passed
     bool host_clock_ = false;
     bool waiting_ = false;
     bool closed_ = false;

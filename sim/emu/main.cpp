@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     eo.max_instructions = o.max_instructions;
     eo.max_seconds = o.max_seconds;
     eo.clock = o.clock;
-    r = w.start(*m, o.clock);
+    r = w.start(*m, &o.clock);
     if (r >= 0) return r;
     if (w.active()) eo.tick = pc98::EmuTick{&pc98::Watch::tick, &w, pc98::WATCH_TICK_NS};
     const pc98::EmuResult res = pc98::run_com(*m, image, size, eo);
