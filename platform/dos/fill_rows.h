@@ -12,10 +12,10 @@
 // Up to eight groups (the rows of the demonstration's boxes) are stored by
 // movl through FS, entered by a jump into a run of eight at the first store
 // needed: fewer clocks than rep stosl on the 386 and the 486 (486: 5 + 3 a
-// group against 7 + 4). For the jump the row's position DI stands
-// 4 * (8 - groups) - Lead before the first group, so that the run's fixed
-// displacements land where the row needs them; the step to the next row
-// brings DI to the row's start again before its test of bit 15.
+// group against 7 + 4). For the jump DI stands 4 * (8 - groups) bytes
+// before the row's first group, so that the run's fixed displacements land
+// where the row needs them; the step to the next row brings DI to the row's
+// start again before its test of bit 15.
 template <int Lead, int Tail>
 PF_INLINE void pf_fill_rows_unrolled(uint16_t pos, uint16_t rows, uint16_t groups,
                                      uint32_t pattern)
