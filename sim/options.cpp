@@ -174,6 +174,10 @@ const OptionSpec OPTIONS[] = {
      "record the screen as it changes: a frame each\n--frame-ms of emulated time (the clock "
      "model's),\nthe last one the screen at the key wait, held",
      [](RunOptions& o, const char* v) { return file_name(o.watch.record, v); }},
+    {"--sheet", "FILE.png", RUNNER_BOTH,
+     "a contact sheet: the screen at the end of each\nphase (the key-wait screen when there "
+     "are none),\nat half size, two to a row",
+     [](RunOptions& o, const char* v) { return file_name(o.watch.sheet, v); }},
     {"--frame-ms", "N", RUNNER_BOTH, "the recording's frame period (default 40)",
      [](RunOptions& o, const char* v) -> const char* {
          uint64_t n;

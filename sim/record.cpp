@@ -1,7 +1,11 @@
 #include "record.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
+
+#include "output.h"
 
 namespace pc98 {
 
@@ -15,6 +19,34 @@ int render_screen(const uint8_t* vram, const Display& d, uint8_t* out)
         std::memset(out, 0, shown);
     std::memset(out + shown, 0, (size_t)SCREEN_WIDTH * SCREEN_ROWS - shown);
     return rows;
+}
+
+void ContactSheet::add(const uint8_t* vram, const Display& d)
+{
+    if (count_ >= MOST) return;
+    std::unique_ptr<uint8_t[]> screen(new uint8_t[SCREEN_WIDTH * SCREEN_ROWS]);
+    render_screen(vram, d, screen.get());
+    // Every other pixel of every other row: indices, so nothing to blend.
+    uint8_t* out = pictures_[count_++];
+    for (int y = 0; y < HEIGHT; y++)
+        for (int x = 0; x < WIDTH; x++) out[y * WIDTH + x] = screen[2 * y * SCREEN_WIDTH + 2 * x];
+}
+
+bool ContactSheet::write(const char* path, Palette p, char* error, size_t error_size) const
+{
+    const int rows = (count_ + 1) / 2 * HEIGHT;
+    std::unique_ptr<uint8_t[]> sheet(new uint8_t[(size_t)SCREEN_WIDTH * rows]());
+    for (int i = 0; i < count_; i++)
+        for (int y = 0; y < HEIGHT; y++)
+            std::memcpy(&sheet[((size_t)(i / 2 * HEIGHT + y)) * SCREEN_WIDTH + (i % 2) * WIDTH],
+                        &pictures_[i][y * WIDTH], WIDTH);
+    OutputFile f;
+    if (!f.open(path, error, error_size)) return false;
+    if (!write_png(f, sheet.get(), rows, p) && !f.failed()) {
+        std::snprintf(error, error_size, "cannot encode %s", path);
+        return false;
+    }
+    return f.commit(error, error_size);
 }
 
 namespace {

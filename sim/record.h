@@ -25,6 +25,23 @@ namespace pc98 {
 // Returns the mode's rows.
 int render_screen(const uint8_t* vram, const Display& d, uint8_t* out);
 
+// A contact sheet: the screen at moments of the run (the end of each phase),
+// each at half size, two to a row, in order, as one PNG 640 pixels wide.
+class ContactSheet {
+public:
+    enum { MOST = 8, WIDTH = SCREEN_WIDTH / 2, HEIGHT = SCREEN_ROWS / 2 };
+
+    // The screen as it stands; later ones past MOST are left out.
+    void add(const uint8_t* vram, const Display& d);
+    int count() const { return count_; }
+    // False with a message in `error` when the file cannot be written.
+    bool write(const char* path, Palette p, char* error, size_t error_size) const;
+
+private:
+    uint8_t pictures_[MOST][WIDTH * HEIGHT];
+    int count_ = 0;
+};
+
 class Recorder {
 public:
     enum : unsigned { HOLD_CS = 300 };  // how long the last frame shows before a viewer loops

@@ -65,6 +65,7 @@ Watch::~Watch()
 {
     delete counter_;
     delete rec_;
+    delete sheet_;
     delete win_;
     delete[] screen_;
 }
@@ -110,6 +111,7 @@ int Watch::start(Machine& m, const ClockConfig* clock)
         rec_->sample(m.vram, m.display, 0);
         next_frame_ns_ = (uint64_t)o_.frame_ms * 1000000;
     }
+    if (o_.sheet) sheet_ = new ContactSheet;
     // The host's time, or the phases under the emulator when no observer is
     // there to cut segments (one that is keeps its clock and segments).
     if (host_clock_ || (o_.phase_count && !m.observer())) count_events();
@@ -136,7 +138,10 @@ void Watch::event(const Event& e)
     }
     if (observer_next_) observer_next_->event(e);
     ++events_;
-    while (phase_ < o_.phase_count && events_ >= o_.phase_ends[phase_]) phase_++;
+    while (phase_ < o_.phase_count && events_ >= o_.phase_ends[phase_]) {
+        phase_++;
+        phase_ended();
+    }
     if (!host_clock_ || events_ < next_tick_events_) return;
     next_tick_events_ += WATCH_TICK_NS / 1000 * HOST_EVENTS_PER_US;
     at(events_ * 1000 / HOST_EVENTS_PER_US);
@@ -146,12 +151,22 @@ void Watch::on_mark(void* ctx, uint16_t id)
 {
     Watch* w = static_cast<Watch*>(ctx);
     w->marks_++;
+    w->phase_ended();
     if (w->mark_next_.fn) w->mark_next_.fn(w->mark_next_.ctx, id);
+}
+
+void Watch::phase_ended()
+{
+    if (sheet_) sheet_->add(m_->vram, m_->display);
 }
 
 void Watch::at(uint64_t ns)
 {
     now_ns_ = ns;
+    // Segments that the session's observer cuts (--split-at) end between
+    // ticks: the sheet takes them at the next one.
+    if (const Observer* ob = host_clock_ ? nullptr : m_->observer())
+        for (; segments_seen_ < ob->segment_count(); segments_seen_++) phase_ended();
     if (rec_ && ns >= next_frame_ns_) {
         rec_->sample(m_->vram, m_->display, ns);  // a failure is reported at the end
         const uint64_t frame = (uint64_t)o_.frame_ms * 1000000;
@@ -233,6 +248,7 @@ void Watch::key_wait(const Machine& m)
     if (key_wait_next_.fn) key_wait_next_.fn(key_wait_next_.ctx, m);
     if (host_clock_) now_ns_ = events_ * 1000 / HOST_EVENTS_PER_US;
     if (rec_) rec_->finish(m.vram, m.display, now_ns_);  // a failure is reported at the end
+    if (sheet_ && !sheet_->count()) sheet_->add(m.vram, m.display);  // no phases: the picture
     if (!win_) return;
     const uint64_t start = wait_start_ns_ = wall_ns();
     waiting_ = true;
@@ -252,7 +268,17 @@ bool Watch::end()
     if (counter_ && m_->observer() == counter_) m_->attach(observer_next_);
     delete win_;
     win_ = nullptr;
-    if (!rec_) return true;
+    if (sheet_) {
+        if (!sheet_->count()) sheet_->add(m_->vram, m_->display);  // no phase, no key wait
+        char err[600];
+        if (!sheet_->write(o_.sheet, palette_, err, sizeof err)) {
+            std::fprintf(stderr, "%s: %s\n", tool_, err);
+            failed_ = true;
+        }
+        delete sheet_;
+        sheet_ = nullptr;
+    }
+    if (!rec_) return !failed_;
     if (host_clock_) now_ns_ = events_ * 1000 / HOST_EVENTS_PER_US;
     rec_->finish(m_->vram, m_->display, now_ns_);
     if (*rec_->error()) {

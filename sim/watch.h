@@ -28,6 +28,7 @@ enum : uint64_t {
 struct WatchOptions {
     bool window = false;
     const char* record = nullptr;  // GIF file
+    const char* sheet = nullptr;   // PNG: the end of each phase
     unsigned frame_ms = 40;        // a frame every so many ms of the run's time
     bool pace = false;             // hold the emulated run to the clock model's rate
     // Under the emulator: the event counts that end the demonstration's
@@ -40,6 +41,7 @@ struct WatchOptions {
 // rate after a dash (386dx-25, 486dx2-66, pentium-90). False when unknown.
 bool parse_pace(const char* name, ClockConfig& c);
 
+class ContactSheet;
 class Recorder;
 class Window;
 
@@ -50,7 +52,7 @@ public:
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 
-    bool active() const { return o_.window || o_.record || o_.pace; }
+    bool active() const { return o_.window || o_.record || o_.sheet || o_.pace; }
 
     // Before the machine is made: takes over its key wait and its marks
     // (with a window, its keyboard is the machine's: no key is scripted).
@@ -83,6 +85,7 @@ private:
     static void on_key_wait(void* ctx, const Machine& m);
     static void on_mark(void* ctx, uint16_t id);
     void count_events();
+    void phase_ended();
     uint64_t wall_ns() const;
 
     WatchOptions o_;
@@ -90,6 +93,8 @@ private:
     const char* tool_;
     Machine* m_ = nullptr;
     Recorder* rec_ = nullptr;
+    ContactSheet* sheet_ = nullptr;
+    int segments_seen_ = 0;  // of the session's observer, under the emulator
     Window* win_ = nullptr;
     uint8_t* screen_ = nullptr;
     // Whom the machine told before.

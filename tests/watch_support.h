@@ -5,6 +5,7 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,30 @@ inline Gif read_gif(const std::string& path)
     }
     DGifCloseFile(f, &err);
     return g;
+}
+
+// A palette PNG's indices, row by row; empty when it cannot be read.
+inline std::vector<uint8_t> read_png_indices(const std::string& path, int& width, int& height)
+{
+    std::vector<uint8_t> out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (!setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+        width = (int)png_get_image_width(png, info);
+        height = (int)png_get_image_height(png, info);
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
+            png_get_bit_depth(png, info) == 8) {
+            png_bytepp rows = png_get_rows(png, info);
+            for (int y = 0; y < height; y++) out.insert(out.end(), rows[y], rows[y] + width);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return out;
 }
 
 inline std::vector<uint8_t> read_file(const std::string& path)
