@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,15 +17,24 @@ bool OutputFile::open(const char* path, char* error, size_t error_size)
     errno_ = 0;
     std::snprintf(path_, sizeof path_, "%s", path);
     struct stat st;
-    direct_ = stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+    const bool exists = stat(path, &st) == 0;
+    direct_ = exists && !S_ISREG(st.st_mode);
+    // A link to a file: the file it names is replaced, beside itself, and the link stays.
+    struct stat link;
+    char target[PATH_MAX];
+    if (exists && !direct_ && lstat(path, &link) == 0 && S_ISLNK(link.st_mode) &&
+        realpath(path, target))
+        std::snprintf(path_, sizeof path_, "%s", target);
+    path = path_;
     if (direct_) {
         f_ = std::fopen(path, "wb");
     } else {
         const char* slash = std::strrchr(path, '/');
         const int dir_len = slash ? (int)(slash - path + 1) : 0;
-        std::snprintf(temp_, sizeof temp_, "%.*s.%s.XXXXXX", dir_len, path,
-                      slash ? slash + 1 : path);
-        const int fd = mkstemp(temp_);
+        const int n = std::snprintf(temp_, sizeof temp_, "%.*s.%s.XXXXXX", dir_len, path,
+                                    slash ? slash + 1 : path);
+        errno = ENAMETOOLONG;
+        const int fd = n > 0 && (size_t)n < sizeof temp_ ? mkstemp(temp_) : -1;
         if (fd >= 0) {
             // mkstemp makes it 0600; a file the runner creates is as open as umask allows.
             const mode_t mask = umask(0);

@@ -118,7 +118,7 @@ TEST_F(RunnerTest, BadUsageIsRefusedWithCode64AndWritesNothing)
 {
     const char* bad[] = {"--frobnicate", "--fail-480", "--fail-480 12345", "--fail-400 xyz",
                          "--key", "--key toolong", "--palette purple", "stray",
-                         "--trace"};
+                         "--trace", "--count", "--max-instructions 5"};
     for (const char* args : bad) {
         EXPECT_EQ(run(std::string(args) + " --png out.png --trace t.txt --vram v.bin"), 64) << args;
         EXPECT_NE(file("stderr.txt").find("pc98run:"), std::string::npos) << args;
@@ -199,6 +199,11 @@ TEST_F(RunnerTest, OutputsReplaceTheOldFileWhole)
     EXPECT_EQ(file("v.bin").size(), 524288u);
     EXPECT_EQ(shell("test \"$(ls -A)\" = \"$(printf 'stderr.txt\\nstdout.txt\\nv.bin')\""), 0)
         << "only the outputs, no temporary file";
+    // Through a link: the file it names is replaced, and the link stays a link.
+    ASSERT_EQ(shell("mkdir d && echo old >d/t.bin && ln -s d/t.bin link.bin"), 0);
+    ASSERT_EQ(run("--no-png --no-extended-graphics --vram link.bin"), 1) << file("stderr.txt");
+    EXPECT_EQ(file("d/t.bin").size(), 524288u);
+    EXPECT_EQ(shell("test -L link.bin && test \"$(ls -A d)\" = t.bin"), 0);
 }
 
 #if defined(PC98EMU_PATH)
