@@ -172,7 +172,7 @@ void Watch::at(uint64_t ns)
         const uint64_t frame = (uint64_t)o_.frame_ms * 1000000;
         next_frame_ns_ = (ns / frame + 1) * frame;
     }
-    if (o_.pace) {
+    if (o_.pace && !closed_) {  // a closed window: the rest goes unseen, at full speed
         const uint64_t due = pace_origin_ns_ + ns, wall = wall_ns();
         if (due > wall + 200000) std::this_thread::sleep_for(std::chrono::nanoseconds(due - wall));
     }

@@ -74,4 +74,19 @@ TEST_F(EmuWatch, PacedWindowShowsTheKeyWaitScreenAndEndsOnAKey)
     EXPECT_EQ(pc98test::unlike_screen(shot, vram, pc98::Palette::Grey), "");
 }
 
+// Closed while a slow processor's pace holds the drawing back: the rest of
+// the run goes on at full speed, unseen, to the key wait, where the break
+// that the close typed ends it (a 386DX-25 would take some 17 s).
+TEST_F(EmuWatch, ClosingThePacedWindowWhileItDrawsBreaksAtTheKeyWait)
+{
+    start("'" PC98EMU_PATH "' --window --pace 386dx-25 --no-png '" DEMO_COM_PATH "'");
+    const std::string id = window_titled("pc98emu", "drawing", 60);
+    ASSERT_FALSE(id.empty()) << text("stderr.txt");
+    ASSERT_TRUE(ask_to_close(id));
+    EXPECT_EQ(exit_code(60), 130) << text("stderr.txt");
+    EXPECT_NE(text("stderr.txt").find("break at the key wait 130; text screen off, 480-line mode"),
+              std::string::npos)
+        << text("stderr.txt");
+}
+
 }  // namespace

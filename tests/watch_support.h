@@ -6,6 +6,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -285,6 +286,53 @@ protected:
             s.error = "xwd failed";
         x("xdotool windowfocus --sync " + id + " key " + key);
         return s.error.empty() ? read_xwd(path) : s;
+    }
+
+    // Asks window `id` to close as a window manager does when its close
+    // button is pressed: a WM_DELETE_WINDOW message. Xlib is loaded here
+    // (the runner's SDL loads it the same way), so the tests link nothing
+    // of X.
+    bool ask_to_close(const std::string& id)
+    {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+        if (!x11) return false;
+        using Open = void* (*)(const char*);
+        using Intern = unsigned long (*)(void*, const char*, int);
+        using Send = int (*)(void*, unsigned long, int, long, void*);
+        using Call = int (*)(void*);
+        auto open = (Open)dlsym(x11, "XOpenDisplay");
+        auto intern = (Intern)dlsym(x11, "XInternAtom");
+        auto send = (Send)dlsym(x11, "XSendEvent");
+        auto sync = (Call)dlsym(x11, "XFlush");
+        auto close_display = (Call)dlsym(x11, "XCloseDisplay");
+        void* d = open && intern && send && sync && close_display ? open(display_.c_str()) : nullptr;
+        bool sent = false;
+        if (d) {
+            // XClientMessageEvent inside the 24 longs of an XEvent.
+            union {
+                struct {
+                    int type;
+                    unsigned long serial;
+                    int send_event;
+                    void* display;
+                    unsigned long window, message_type;
+                    int format;
+                    long data[5];
+                } client;
+                long pad[24];
+            } e{};
+            e.client.type = 33;  // ClientMessage
+            e.client.display = d;
+            e.client.window = std::stoul(id);
+            e.client.message_type = intern(d, "WM_PROTOCOLS", 0);
+            e.client.format = 32;
+            e.client.data[0] = (long)intern(d, "WM_DELETE_WINDOW", 0);
+            sent = send(d, e.client.window, 0, 0, &e) != 0;
+            sync(d);
+            close_display(d);
+        }
+        dlclose(x11);
+        return sent;
     }
 
     // The runner's window (found by its class, `name`), once its title holds

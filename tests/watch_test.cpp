@@ -270,6 +270,17 @@ TEST_F(WatchWindow, ShowsTheKeyWaitScreenThroughThePaletteAndEndsOnAKey)
     EXPECT_NE(text("stderr.txt").find("pc98run: exit 0"), std::string::npos) << text("stderr.txt");
 }
 
+TEST_F(WatchWindow, ClosingTheWindowAtTheKeyWaitIsABreak)
+{
+    start("'" PC98RUN_PATH "' --window --no-png");
+    const std::string id = window_titled("pc98run", "waiting for a key", 60);
+    ASSERT_FALSE(id.empty()) << text("stderr.txt");
+    ASSERT_TRUE(ask_to_close(id));
+    EXPECT_EQ(exit_code(30), 130) << text("stderr.txt");
+    EXPECT_NE(text("stderr.txt").find("break at the key wait 130"), std::string::npos)
+        << text("stderr.txt");
+}
+
 TEST_F(WatchWindow, CtrlCInTheWindowIsABreakAtTheKeyWait)
 {
     start("'" PC98RUN_PATH "' --window --no-png");
