@@ -130,6 +130,10 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
     r.read_size = 0;
     if (r.m->run() != Machine::Run::Going) return;
     if (!within_segment(r, address, size, write)) return;
+    if (address >= PROGRAM && address < PROGRAM + SEGMENT_SIZE) {
+        if (write) into_code(r, address, size);
+        return;
+    }
     uint32_t v = 0;
     if (address >= WINDOWS && address < WINDOWS + SEGMENT_SIZE) {
         if (address + size > WINDOWS + SEGMENT_SIZE)
@@ -374,20 +378,10 @@ bool setup_failed(char* msg, size_t n, const char* what, uc_err err)
     return false;
 }
 
-// A store into a page of the program's segment that holds code that has run
-// (kept read-only for that): made here unless it is into that code. Into
-// the read-only image of a library under call, refused.
-bool protected_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value,
-                     void* ctx)
+// A store the map does not allow (the image of a library under call).
+bool protected_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void* ctx)
 {
     Engine& r = *static_cast<Engine*>(ctx);
-    const uint64_t off = address - PROGRAM;
-    if (address >= PROGRAM && off >= r.read_only && off < SEGMENT_SIZE) {
-        if (!within_segment(r, address, size, true) || into_code(r, address, size)) return false;
-        for (int i = 0; i < size && off + i < SEGMENT_SIZE; i++)
-            r.memory[off + i] = (uint8_t)((uint64_t)value >> (8 * i));
-        return true;
-    }
     char at[16], msg[160];
     r.where(at, sizeof at);
     std::snprintf(msg, sizeof msg, "write of %d bytes at %04X:%04X, outside the stack (near %s)",
@@ -441,11 +435,6 @@ bool Engine::first_sight(uint16_t off, uint32_t size)
         }
     }
     for (uint32_t i = 0; i < size; i++) code[off + i] = 1;
-    for (uint32_t p = off / PAGE; p <= (off + size - 1) / PAGE; p++) {
-        if (code_page[p] || p * PAGE < read_only) continue;
-        code_page[p] = true;
-        uc_mem_protect(uc, PROGRAM + p * PAGE, PAGE, UC_PROT_READ | UC_PROT_EXEC);
-    }
     blocks[off].count = n ? n : 1;
     return true;
 }
@@ -473,18 +462,16 @@ bool Engine::open(uint8_t* segment, uint32_t read_only_bytes, char* msg, size_t 
         std::snprintf(msg, n, "disassembler: cannot open");
         return false;
     }
+    const uint32_t rw = SEGMENT_SIZE - read_only;
     if ((err = uc_mmio_map(uc, LOW_PAGE, PAGE, device_read<LOW_PAGE>, this, device_write, this)) ||
         (read_only && (err = uc_mem_map_ptr(uc, PROGRAM, read_only, UC_PROT_READ | UC_PROT_EXEC,
                                             memory))) ||
+        (rw && (err = uc_mem_map_ptr(uc, PROGRAM + read_only, rw, UC_PROT_ALL,
+                                     memory + read_only))) ||
         (err = uc_mmio_map(uc, WINDOWS, SEGMENT_SIZE, device_read<WINDOWS>, this, device_write,
                              this)) ||
         (err = uc_mmio_map(uc, BANK_PAGE, PAGE, device_read<BANK_PAGE>, this, device_write, this)))
         return setup_failed(msg, n, "memory map", err);
-    // The writable part a page a region, so that a page whose code runs can
-    // be made read-only alone.
-    for (uint32_t at = read_only; at < SEGMENT_SIZE; at += PAGE)
-        if ((err = uc_mem_map_ptr(uc, PROGRAM + at, PAGE, UC_PROT_ALL, memory + at)))
-            return setup_failed(msg, n, "memory map", err);
 
     uc_hook h;
     if ((err = uc_hook_add(uc, &h, UC_HOOK_INTR, (void*)interrupt, this, 1, 0)) ||
@@ -492,10 +479,8 @@ bool Engine::open(uint8_t* segment, uint32_t read_only_bytes, char* msg, size_t 
         (err = uc_hook_add(uc, &h, UC_HOOK_INSN, (void*)port_in, this, 1, 0, UC_X86_INS_IN)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_INSN_INVALID, (void*)invalid_instruction, this, 1,
                            0)) ||
-        (err = uc_hook_add(uc, &h, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, (void*)bus, this,
-                           LOW_PAGE, LOW_PAGE + PAGE - 1)) ||
-        (err = uc_hook_add(uc, &h, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, (void*)bus, this,
-                           WINDOWS, BANK_PAGE + PAGE - 1)) ||
+        (err = uc_hook_add(uc, &h, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, (void*)bus, this, 1,
+                           0)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_MEM_UNMAPPED, (void*)unmapped, this, 1, 0)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE_PROT, (void*)protected_write, this, 1, 0)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_BLOCK, (void*)block, this, 1, 0)))

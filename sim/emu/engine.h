@@ -77,7 +77,6 @@ public:
     BlockCount* blocks = nullptr;    // by offset in the segment
     uint8_t* code = nullptr;         // by offset: 1 where a block that has run lies
     uint8_t* access = nullptr;       // by offset of an instruction: i386_access(), 0 unknown
-    bool code_page[16] = {};         // 4 KB pages kept read-only, as code has run there
     cs_insn* insn = nullptr;
 };
 
