@@ -121,7 +121,9 @@ TEST_F(EmuRunnerTest, DemonstrationsDigestsEqualTheHostRunnersSegmentBySegment)
         }
     }
     ASSERT_EQ(segments, 7) << host;  // start-up, page clear, four phases, end
-    EXPECT_EQ(emu("--quiet --split-at " + ends + " '" DEMO_COM_PATH "'"), 0) << file("stderr.txt");
+    // No wall-clock limit to reach on a slow or loaded machine, under the sanitizers.
+    EXPECT_EQ(emu("--quiet --max-seconds 100000 --split-at " + ends + " '" DEMO_COM_PATH "'"), 0)
+        << file("stderr.txt");
     EXPECT_EQ(file("stdout.txt"), host);
 }
 

@@ -17,12 +17,13 @@ enum : uint32_t {
     COM_MAX_SIZE = 65280,        // FF00h: the segment less the PSP
     COM_SEGMENT = 0x1000,        // where the program is loaded (linear 10000h)
     COM_MAX_INSTRUCTIONS_DEFAULT = 2000000000u,
-    COM_MAX_SECONDS_DEFAULT = 60,  // DEMO.COM takes a few
 };
 
 struct EmuOptions {
     uint64_t max_instructions = COM_MAX_INSTRUCTIONS_DEFAULT;
-    unsigned max_seconds = COM_MAX_SECONDS_DEFAULT;  // of wall-clock time; 0: no limit
+    // Of wall-clock time; 0: no limit (the runner's --max-seconds sets one,
+    // 60 unless told).
+    unsigned max_seconds = 0;
     ClockConfig clock;  // the processor, its rate and the wait states priced
     EmuTick tick;       // emulated time, as the clock model estimates it
 };
