@@ -134,9 +134,9 @@ bool DosLibrary::load(const char* com_path, const char* elf_path, char* msg, siz
         std::snprintf(msg, msg_size, "a library is loaded already");
         return false;
     }
-    static uint8_t image[COM_MAX_SIZE + 1];
+    std::vector<uint8_t> image(COM_MAX_SIZE + 1);
     size_t size;
-    if (load_com(com_path, image, size, msg, msg_size) != ComLoad::Loaded) return false;
+    if (load_com(com_path, image.data(), size, msg, msg_size) != ComLoad::Loaded) return false;
     uint32_t image_end = 0x100 + (uint32_t)size;
     if (!d.read_symbols(elf_path, image_end, msg, msg_size)) return false;
     if (image_end > STACK_BASE || 0x100 + size > STACK_BASE) {
@@ -144,7 +144,7 @@ bool DosLibrary::load(const char* com_path, const char* elf_path, char* msg, siz
                       com_path, STACK_BASE);
         return false;
     }
-    std::memcpy(d.memory.get() + 0x100, image, size);
+    std::memcpy(d.memory.get() + 0x100, image.data(), size);
     d.memory[RETURN_IP] = 0xF4;  // hlt: never run, the call stops before it
     if (!d.engine.open(d.memory.get(), STACK_BASE, msg, msg_size)) return false;
     d.loaded = true;
