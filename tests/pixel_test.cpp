@@ -137,12 +137,18 @@ const StepInRoutine steps_in_routines[] = {
     // (383, 409) to (384, 409) crosses from bank 7 into bank 8.
     {"line_right", pc98test::Routine::DrawLine, {380, 409, 387, 409, 1, 0x3F}, 0x0100, 0x0201},
     {"line_down", pc98test::Routine::DrawLine, {384, 400, 384, 420, 1, 0x3F}, 0x0100, 0x0201},
+    // Its one diagonal move, from (386, 408) to (387, 409), crosses.
+    {"line_diagonal", pc98test::Routine::DrawLine, {380, 408, 392, 409, 1, 0x3F}, 0x0100, 0x0201},
     {"line_left_below_bank_0", pc98test::Routine::DrawLine, {0, 0, 0, 0, 1, 0x20}, 0x01FF,
      0x0100},
     {"fill_box_rows", pc98test::Routine::FillBox, {380, 408, 387, 409, 1, 0x3F}, 0x0100, 0x0201},
     {"fill_box_wide_rows", pc98test::Routine::FillBox, {0, 408, 639, 409, 1, 0x3F}, 0x0100,
      0x0201},
+    // Interior rows from 401 and from 402: the crossing after row 409 falls
+    // on an even and on an odd store of each column.
     {"draw_box_columns", pc98test::Routine::DrawBox, {0, 400, 3, 420, 1, 0x3F}, 0x0100, 0x0201},
+    {"draw_box_columns_odd", pc98test::Routine::DrawBox, {0, 401, 3, 420, 1, 0x3F}, 0x0100,
+     0x0201},
     // The steps from the top edge to the right one and from the start to
     // the left one.
     {"draw_box_edges", pc98test::Routine::DrawBox, {300, 409, 390, 411, 1, 0x3F}, 0x0100, 0x0201},
