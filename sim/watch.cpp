@@ -17,8 +17,8 @@ namespace {
 // 24.83 kHz over 440 lines in the 400-line mode.
 uint64_t refresh_period_ns(const Display& d) { return d.lines == 480 ? 16683333 : 17720000; }
 
-// The segments the demonstration's trace is cut into (its marks on the host,
-// --split-at under the emulator).
+// The segments the demonstration's trace is cut into (its marks on the host;
+// --phases or --split-at under the emulator).
 const char* const SEGMENT_NAMES[] = {
     "start-up",          "page clear",        "phase 1: boxes",   "phase 2: lines",
     "phase 3: pixels",   "phase 4: outlines", "key wait and end",
@@ -292,10 +292,6 @@ bool Watch::end()
     return true;
 }
 
-}  // namespace pc98
-
-namespace pc98 {
-
-int Watch::exit_code(int code) const { return failed_ && code < EXIT_USAGE ? EXIT_OUTPUT : code; }
+int Watch::exit_code(int code) const { return failed_ ? EXIT_OUTPUT : code; }
 
 }  // namespace pc98

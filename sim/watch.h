@@ -69,8 +69,8 @@ public:
     // closed, the window gone. False after a message when the recording
     // could not be written.
     bool end();
-    // The runner's exit code after end(): `code`, or EXIT_OUTPUT for a
-    // recording that failed.
+    // The runner's exit code after end(): `code`, or EXIT_OUTPUT when the
+    // recording or the sheet failed (which wins, as for every output).
     int exit_code(int code) const;
     // For the summary line.
     const char* note() const { return note_; }

@@ -242,6 +242,8 @@ TEST_F(WatchRunner, RefusesWhatItCannotDo)
         {"--frame-ms 5", "", 64, "--frame-ms '5': needs a period from 10 to 60000 ms"},
         {"--pace 486dx2-66", "", 64, "unknown option '--pace'"},  // the host has no clock
         {"--record /nonexistent-dir/d.gif", "", 73, "cannot write /nonexistent-dir/d.gif"},
+        {"--record /dev/full", "", 73, "cannot write /dev/full"},  // fails as it goes
+        {"--sheet /dev/full --no-png", "", 73, "cannot write /dev/full"},
         {"--window", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", 69,
          "--window: no display"},
     };
