@@ -20,6 +20,36 @@ std::string number_after(const std::string& text, const std::string& key)
 
 class EmuWatch : public pc98test::XvfbTest {};
 
+// The phases under the emulator are where the host build's segments end, in
+// events: given them, the real binary's sheet is the host build's.
+TEST(EmuSheet, PhasesFromTheHostBuildsSegmentsGiveTheHostBuildsSheet)
+{
+    char tmpl[] = "/tmp/pc98-emu-sheet-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string digest = pc98test::shell("cd '" + dir + "' && '" PC98RUN_PATH
+                                               "' --digest --no-png --quiet --sheet host.png");
+    std::string ends;
+    for (int i = 0; i < 6; i++) {
+        const std::string key = "segment " + std::to_string(i) + " end ";
+        const size_t at = digest.find(key);
+        ASSERT_NE(at, std::string::npos) << digest;
+        ends += (i ? "," : "") + std::to_string(std::stoull(digest.substr(at + key.size())));
+    }
+    ASSERT_EQ(std::system(("cd '" + dir + "' && '" PC98EMU_PATH "' --quiet --no-png --phases " +
+                           ends + " --sheet emu.png '" DEMO_COM_PATH "'")
+                              .c_str()),
+              0);
+    int hw = 0, hh = 0, ew = 0, eh = 0;
+    const std::vector<uint8_t> host = pc98test::read_png_indices(dir + "/host.png", hw, hh);
+    const std::vector<uint8_t> emu = pc98test::read_png_indices(dir + "/emu.png", ew, eh);
+    EXPECT_EQ(hh, 3 * 240);
+    EXPECT_EQ(eh, hh);
+    EXPECT_FALSE(host.empty());
+    EXPECT_TRUE(emu == host);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 // One frame each 40 ms of emulated time (the clock model's, here a
 // 486DX2-66), the key-wait screen last; the delays add up to the emulated
 // time of the run, which ends a few instructions after its key wait.
