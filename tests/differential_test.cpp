@@ -66,7 +66,8 @@ Expect line_ref(int x1, int y1, int x2, int y2, int page)
     auto d = [&](long k) { return k == 0 ? 0 : (k * minor + major - 1) / major - 1; };
     Expect e;
     for (long k = 0; k < major; k++)
-        e.bytes.push_back((uint32_t)((start + k * major_step + d(k) * minor_step) % pc98::VRAM_SIZE));
+        e.bytes.push_back(
+            (uint32_t)((start + k * major_step + d(k) * minor_step) % pc98::VRAM_SIZE));
     // Where the move after the last pixel leads: pixel M of the same walk.
     const long after = start + major * major_step + d(major) * minor_step;
     const int first = (int)(start >> 15);
@@ -161,7 +162,8 @@ Call random_call(Figure figure, uint64_t seed, Range range)
         // far corner stays inside the limits when the first one is.
         const bool big = r.below(16) == 0;
         do {
-            const int w = (int)(big ? r.below(640) : r.below(70)), h = (int)(big ? r.below(480) : r.below(50));
+            const int w = (int)(big ? r.below(640) : r.below(70));
+            const int h = (int)(big ? r.below(480) : r.below(50));
             c.x2 = r.below(2) ? c.x1 + w : c.x1 - w;
             c.y2 = r.below(2) ? c.y1 + h : c.y1 - h;
         } while (c.x2 < 0 || c.x2 > 639 || c.y2 < 0 || c.y2 > 479 ||
@@ -317,7 +319,10 @@ TEST_P(DifferentialTest, Pixels) { run_cases(Figure::Pixel, 20000, Range::Inside
 
 // Past the page limits the banks go to 16 and 17, which the model shows as 0
 // and 1; the calls must still store exactly there and nowhere else, and end.
-TEST_P(DifferentialTest, LinesOutsideThePageLimits) { run_cases(Figure::Line, 3000, Range::Outside); }
+TEST_P(DifferentialTest, LinesOutsideThePageLimits)
+{
+    run_cases(Figure::Line, 3000, Range::Outside);
+}
 TEST_P(DifferentialTest, FilledBoxesOutsideThePageLimits)
 {
     run_cases(Figure::Box, 3000, Range::Outside);

@@ -48,9 +48,13 @@ TEST_P(DrawBoxTest, StoresTopRightLeftBottom)
 std::string wide_100_160()
 {
     std::string r;
-    for (unsigned x = 100; x < 160; x += 4) r += std::to_string(x) + "-" + std::to_string(x + 3) + " ";
+    for (unsigned x = 100; x < 160; x += 4)
+        r += std::to_string(x) + "-" + std::to_string(x + 3) + " ";
     return r + "160";
 }
+
+const char* const demo_edge =
+    "439 440-443 444-447 448-451 452-455 456-459 460-463 464-467 468 469 470";
 
 const OutlineCase outline_cases[] = {
         OutlineCase{"three_rows", 10, 20, 17, 22,
@@ -78,9 +82,8 @@ const OutlineCase outline_cases[] = {
                     row(40, "0 1 2 3") + column(3, 41, 59) + column(0, 41, 59) + row(60, "0 1 2 3"),
                     1, 2},
         OutlineCase{"demo_first_outline", 439, 98, 470, 129,
-                    row(98, "439 440-443 444-447 448-451 452-455 456-459 460-463 464-467 468 469 470") +
-                        column(470, 99, 128) + column(439, 99, 128) +
-                        row(129, "439 440-443 444-447 448-451 452-455 456-459 460-463 464-467 468 469 470"),
+                    row(98, demo_edge) + column(470, 99, 128) + column(439, 99, 128) +
+                        row(129, demo_edge),
                     2, 3}};
 
 INSTANTIATE_TEST_SUITE_P(Outlines, DrawBoxTest, cases_of(outline_cases), ImplCaseName());

@@ -16,7 +16,8 @@ using pc98test::MachineTest;
 
 namespace {
 
-class ProgramFlowTest : public MachineTest, public ::testing::WithParamInterface<pc98test::ExitCase> {};
+class ProgramFlowTest : public MachineTest,
+                        public ::testing::WithParamInterface<pc98test::ExitCase> {};
 
 TEST_P(ProgramFlowTest, EndsWithItsCodeMessageAndDisplayState)
 {

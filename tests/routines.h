@@ -231,7 +231,10 @@ protected:
     void graphics_display_off() { call(Routine::GraphicsDisplayOff, {}); }
     uint16_t set_480_line_mode() { return call(Routine::Set480LineMode, {}); }
     uint16_t set_400_line_mode() { return call(Routine::Set400LineMode, {}); }
-    void clear_pages(uint16_t colour, uint16_t which) { call(Routine::ClearPages, {colour, which}); }
+    void clear_pages(uint16_t colour, uint16_t which)
+    {
+        call(Routine::ClearPages, {colour, which});
+    }
     void put_pixel(uint16_t x, uint16_t y, uint16_t colour, uint16_t page)
     {
         call(Routine::PutPixel, {x, y, colour, page});

@@ -55,7 +55,8 @@ inline std::vector<std::string> pixels(const std::string& list)
     return r;
 }
 
-inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
+inline std::vector<std::string> operator+(std::vector<std::string> a,
+                                          const std::vector<std::string>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
