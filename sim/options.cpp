@@ -206,7 +206,7 @@ const OptionSpec OPTIONS[] = {
                                                                     : "a positive number";
      }},
     {"--max-seconds", "N", RUNNER_EMULATOR,
-     "stop a run that does not end within N seconds of\nwall-clock time (default 60)",
+     "stop a run that does not end within N seconds of\nits own wall-clock time, the waits for a key and\nfor the pace left out (default 60)",
      [](RunOptions& o, const char* v) -> const char* {
          uint64_t n;
          if (!parse_decimal(v, 1, 1000000, n)) return "a number from 1 to 1000000";

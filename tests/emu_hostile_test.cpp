@@ -4,6 +4,8 @@
 // the host backend makes them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -111,6 +113,41 @@ TEST(EmuHostileTest, RunawayEndsAtTheWallClockLimit)
     EXPECT_NE(dir.read("stderr.txt").find("did not end within 1 seconds"), std::string::npos)
         << dir.read("stderr.txt");
     EXPECT_LT(r.seconds, 5);
+}
+
+// The limit is of the run's own time: a wait for a person at the key wait
+// (the window) and a tick that holds the run to a processor's pace are left
+// out. The program waits for its key, then loops long enough for the limit
+// to be looked at (every 4096 blocks), and ends.
+TEST(EmuHostileTest, WallClockLimitLeavesOutTheKeyWaitAndThePace)
+{
+    const Bytes program = {0xB4, 0x08, 0xCD, 0x21,  // mov ah, 08h; int 21h
+                           0xB9, 0xFF, 0xFF,        // mov cx, FFFFh
+                           0xE2, 0xFE,              // loop $
+                           0xB8, 0x00, 0x4C, 0xCD, 0x21};
+    struct Slow {
+        static void key_wait(void*, const pc98::Machine&) { usleep(1500 * 1000); }
+        static void tick(void*, uint64_t ns)
+        {
+            if (ns == 1000000) usleep(1500 * 1000);  // once, at 1 ms
+        }
+    };
+    for (const bool at_key : {true, false}) {
+        pc98::MachineConfig c;
+        c.add_key('x');
+        if (at_key) c.on_key_wait = {&Slow::key_wait, nullptr};
+        auto m = pc98test::new_machine(c);
+        pc98::EmuOptions o;
+        o.max_seconds = 1;
+        if (!at_key) {
+            o.clock.cpu = pc98::Cpu::I486;
+            o.tick = {&Slow::tick, nullptr, 1000000};
+        }
+        const pc98::EmuResult r = pc98::run_com(*m, program.data(), program.size(), o);
+        ASSERT_EQ(r.status, pc98::EmuStatus::Ran);
+        EXPECT_EQ(m->run(), pc98::Machine::Run::Exited) << (at_key ? "key: " : "tick: ")
+                                                        << m->error();
+    }
 }
 
 // Accesses the emulator splits into bytes (misaligned, across the seam of

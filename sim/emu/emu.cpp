@@ -242,7 +242,10 @@ void interrupt(uc_engine* uc, uint32_t intno, void* ctx)
         uc_reg_read(uc, UC_X86_REG_CX, &cx);
         uc_reg_read(uc, UC_X86_REG_DX, &dx);
         Regs regs{ax, bx, cx, dx};
+        // The key wait may wait on a person (the window): not the run's time.
+        const auto before = std::chrono::steady_clock::now();
         const Machine::Run run = r.m->interrupt((uint8_t)intno, regs);
+        r.deadline += std::chrono::steady_clock::now() - before;
         uc_reg_write(uc, UC_X86_REG_AX, &regs.ax);
         uc_reg_write(uc, UC_X86_REG_BX, &regs.bx);
         uc_reg_write(uc, UC_X86_REG_CX, &regs.cx);
@@ -592,8 +595,26 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
     // PSP's int 20h.
     memory[0xFFFE] = memory[0xFFFF] = 0;
 
-    ClockCounter clock(o.clock, o.tick);
     Engine r;
+    // A tick may hold the run back to a processor's pace or redraw a window:
+    // that time is not the run's own, so the wall-clock limit leaves it out.
+    struct TimedTick {
+        EmuTick inner;
+        Engine* engine;
+        static void fn(void* ctx, uint64_t ns)
+        {
+            TimedTick& t = *static_cast<TimedTick*>(ctx);
+            const auto before = std::chrono::steady_clock::now();
+            t.inner.fn(t.inner.ctx, ns);
+            t.engine->deadline += std::chrono::steady_clock::now() - before;
+        }
+    } timed{o.tick, &r};
+    EmuTick tick = o.tick;
+    if (tick.fn) {
+        tick.fn = &TimedTick::fn;
+        tick.ctx = &timed;
+    }
+    ClockCounter clock(o.clock, tick);
     r.m = &m;
     r.clock = &clock;
     r.max_instructions = o.max_instructions;
