@@ -16,4 +16,4 @@ target_link_libraries(pc98emu_core PUBLIC pc98machine ${PC98_UNICORN_LIB} ${PC98
 
 add_executable(pc98emu ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 pc98_host_target(pc98emu)
-target_link_libraries(pc98emu PRIVATE pc98emu_core pc98front)
+target_link_libraries(pc98emu PRIVATE pc98emu_core pc98watch)
