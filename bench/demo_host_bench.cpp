@@ -15,8 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const SEGMENT_NAMES[] = {"start-up", "page clear", "phase 1 boxes", "phase 2 lines",
-                                     "phase 3 pixels", "phase 4 outlines", "end"};
+const char* const SEGMENT_NAMES[] = {
+    "start-up",         "page clear", "phase 1 boxes", "phase 2 lines", "phase 3 pixels",
+    "phase 4 outlines", "end"};
 enum { SEGMENTS = 7 };
 
 struct Timing {
@@ -29,7 +30,8 @@ void on_mark(void* ctx, uint16_t)
 {
     Timing& t = *static_cast<Timing*>(ctx);
     const Clock::time_point now = Clock::now();
-    if (t.segment < SEGMENTS) t.seconds[t.segment++] = std::chrono::duration<double>(now - t.last).count();
+    if (t.segment < SEGMENTS)
+        t.seconds[t.segment++] = std::chrono::duration<double>(now - t.last).count();
     t.last = now;
 }
 
@@ -65,7 +67,8 @@ int main(int argc, char** argv)
         if (all < best[SEGMENTS]) best[SEGMENTS] = all;
     }
     std::printf("host build, whole demonstration, best of %d runs (trace off)\n", runs);
-    for (int i = 0; i < SEGMENTS; i++) std::printf("  %-18s %9.3f ms\n", SEGMENT_NAMES[i], best[i] * 1e3);
+    for (int i = 0; i < SEGMENTS; i++)
+        std::printf("  %-18s %9.3f ms\n", SEGMENT_NAMES[i], best[i] * 1e3);
     std::printf("  %-18s %9.3f ms\n", "all", best[SEGMENTS] * 1e3);
     return 0;
 }

@@ -35,7 +35,7 @@ struct Segment {
     double reference;  // millions of instructions, hand-written 386 version
 };
 const Segment SEGMENTS[] = {
-    {"start-up", 0},         {"page clear", 0.13},      {"phase 1 boxes", 17.8},
+    {"start-up", 0},         {"page clear", 0.13},     {"phase 1 boxes", 17.8},
     {"phase 2 lines", 50.2}, {"phase 3 pixels", 5.84}, {"phase 4 outlines", 10.6},
     {"key wait and end", 0},
 };
@@ -113,8 +113,8 @@ void price(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
 }
 
 // Every processor at every wait state, in parallel: the runs are independent.
-std::vector<Priced> price_all(const std::vector<uint8_t>& image,
-                              const pc98::MachineConfig& config, const pc98::Observer& host)
+std::vector<Priced> price_all(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
+                              const pc98::Observer& host)
 {
     std::vector<Priced> out;
     for (const Processor& p : PROCESSORS)
@@ -124,8 +124,9 @@ std::vector<Priced> price_all(const std::vector<uint8_t>& image,
             out.push_back(x);
         }
     std::vector<std::thread> threads;
-    for (Priced& x : out) threads.emplace_back(price, std::cref(image), std::cref(config),
-                                               std::cref(host), std::ref(x));
+    for (Priced& x : out)
+        threads.emplace_back(price, std::cref(image), std::cref(config), std::cref(host),
+                             std::ref(x));
     for (std::thread& t : threads) t.join();
     return out;
 }
@@ -254,7 +255,8 @@ int main(int argc, char** argv)
         const auto start = Clock::now();
         const pc98::EmuResult r = pc98::run_com(*plain, image, size, pc98::EmuOptions{});
         const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        if (r.status != pc98::EmuStatus::Ran || plain->run() != pc98::Machine::Run::Exited) return 1;
+        if (r.status != pc98::EmuStatus::Ran || plain->run() != pc98::Machine::Run::Exited)
+            return 1;
         if (s < best) best = s;
     }
 
@@ -296,7 +298,8 @@ int main(int argc, char** argv)
                 then.empty() ? "" : ";\nbaseline: its own run cut at the same event counts");
     print_estimates(now, then.empty() ? nullptr : &then);
     if (!then.empty() && !then.front().same_events)
-        std::printf("\nnote: the baseline's events differ from the host build's, so its segments "
-                    "are cut\nat the same event counts but may not end where its phases do\n");
+        std::printf(
+            "\nnote: the baseline's events differ from the host build's, so its segments "
+            "are cut\nat the same event counts but may not end where its phases do\n");
     return 0;
 }

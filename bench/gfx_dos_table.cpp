@@ -138,7 +138,8 @@ int main(int argc, char** argv)
         const std::string shape(argv[i], (size_t)(eq - argv[i]));
         total[shape] = n;
         files[shape] = eq + 1;
-        if (base_dir && *base_dir) base_files[shape] = std::string(base_dir) + "/CNT_" + shape + ".COM";
+        if (base_dir && *base_dir)
+            base_files[shape] = std::string(base_dir) + "/CNT_" + shape + ".COM";
     }
     if (!total.count("NONE")) {
         std::fprintf(stderr, "%s: the NONE program is missing\n", argv[0]);
@@ -146,7 +147,8 @@ int main(int argc, char** argv)
     }
     for (const auto& [shape, n] : total) per_call[shape] = ((double)n - total["NONE"]) / CALLS;
 
-    std::printf("drawing routines on DEMO.COM's code under the CPU emulator (a rep of n counts n + 1)\n\n");
+    std::printf(
+        "drawing routines on DEMO.COM's code under the CPU emulator (a rep of n counts n + 1)\n\n");
     std::printf("%-42s %10s %10s %8s %8s\n", "work", "per call", "per pixel", "386 hand", "target");
     auto row = [&](const char* work, const char* shape, double pixels, double hand, double target,
                    bool per_pixel_is_the_figure) {

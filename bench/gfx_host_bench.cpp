@@ -17,9 +17,9 @@ struct Host {
 
 void per_pixel(benchmark::State& state, double pixels_per_call)
 {
-    state.counters["pixels"] = benchmark::Counter(
-        pixels_per_call * (double)state.iterations(),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pixels"] =
+        benchmark::Counter(pixels_per_call * (double)state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_put_pixel(benchmark::State& state)

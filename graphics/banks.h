@@ -16,10 +16,7 @@
 // extended row, so row 479 at column 639 (307199) does not overflow. The
 // compiler makes it a lea and a shift, (y * 5) << 7, cheaper than an imul
 // on every processor from the 386 on.
-PF_INLINE uint32_t page_offset(uint16_t x, uint16_t y)
-{
-    return (uint32_t)y * 640u + x;
-}
+PF_INLINE uint32_t page_offset(uint16_t x, uint16_t y) { return (uint32_t)y * 640u + x; }
 
 // The bank is a 16-bit sum: the page's first bank is 8 * page. Formed as
 // (offset + page * 2^18) >> 15, which has the same low 16 bits: the added
@@ -30,10 +27,7 @@ PF_INLINE uint16_t bank_of(uint32_t offset, uint16_t page)
     return (uint16_t)((offset + ((uint32_t)page << 18)) >> 15);
 }
 
-PF_INLINE uint16_t window_offset(uint32_t offset)
-{
-    return (uint16_t)((uint16_t)offset & 0x7FFF);
-}
+PF_INLINE uint16_t window_offset(uint32_t offset) { return (uint16_t)((uint16_t)offset & 0x7FFF); }
 
 // The box routines take any two opposite corners: x and y are ordered each
 // on their own, unsigned, so that (x1, y1) is the top-left corner.
@@ -92,10 +86,7 @@ struct RowShape {
     uint16_t lead, groups, tail;
 };
 
-PF_INLINE bool row_is_narrow(uint16_t x1, uint16_t x2)
-{
-    return (x1 >> 2) == (x2 >> 2);
-}
+PF_INLINE bool row_is_narrow(uint16_t x1, uint16_t x2) { return (x1 >> 2) == (x2 >> 2); }
 
 PF_INLINE RowShape wide_row(uint16_t x1, uint16_t width)
 {
@@ -111,7 +102,4 @@ PF_INLINE RowShape row_shape(uint16_t x1, uint16_t x2)
     return wide_row(x1, width);
 }
 
-PF_INLINE uint32_t fill_pattern(uint8_t colour)
-{
-    return colour * 0x01010101u;
-}
+PF_INLINE uint32_t fill_pattern(uint8_t colour) { return colour * 0x01010101u; }

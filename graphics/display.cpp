@@ -3,10 +3,7 @@
 
 #include "../platform/platform.h"
 
-GFX_CALL uint16_t has_extended_graphics()
-{
-    return rdwork8(WORK_EGC_FLAGS) & 0x40;
-}
+GFX_CALL uint16_t has_extended_graphics() { return rdwork8(WORK_EGC_FLAGS) & 0x40; }
 
 GFX_CALL void graphics_display_on()
 {

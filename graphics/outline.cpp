@@ -38,8 +38,8 @@ PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
 #endif
 
 struct Outline {
-    RowShape row;     // the row rule for x1..x2, the same for both edges
-    uint16_t inner;   // rows strictly between the top and bottom edges
+    RowShape row;    // the row rule for x1..x2, the same for both edges
+    uint16_t inner;  // rows strictly between the top and bottom edges
     uint32_t pattern;
 };
 
@@ -63,8 +63,8 @@ PF_INLINE uint16_t draw_vspan(const Outline& o, uint16_t pos)
 // The caller's flags are kept around the outline (PF_KEEP_FLAGS6).
 PF_KEEP_FLAGS6(draw_box, draw_box_work)
 
-static PF_WORK6(draw_box_work, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2,
-                uint16_t colour, uint16_t page)
+static PF_WORK6(draw_box_work, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
+                uint16_t page)
 {
     set_video_segments();
     order_corners(x1, y1, x2, y2);

@@ -55,19 +55,27 @@
 struct biosregs {
     union {
         uint16_t ax;
-        struct { uint8_t al, ah; };
+        struct {
+            uint8_t al, ah;
+        };
     };
     union {
         uint16_t bx;
-        struct { uint8_t bl, bh; };
+        struct {
+            uint8_t bl, bh;
+        };
     };
     union {
         uint16_t cx;
-        struct { uint8_t cl, ch; };
+        struct {
+            uint8_t cl, ch;
+        };
     };
     union {
         uint16_t dx;
-        struct { uint8_t dl, dh; };
+        struct {
+            uint8_t dl, dh;
+        };
     };
 };
 

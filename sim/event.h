@@ -13,10 +13,10 @@ enum class Ev : uint8_t {
     BankRead,       // as BankWrite, value read
     WorkWrite,      // pos = offset in segment 0000h, value
     WorkRead,
-    PortOut,        // pos = port, value
-    Int,            // pos = vector; a/b/d = AX/BX/DX in (only what the call takes);
-                    // value = AX out
-    Mark,           // pos = id; host-only annotation, kept out of the digest
+    PortOut,  // pos = port, value
+    Int,      // pos = vector; a/b/d = AX/BX/DX in (only what the call takes);
+              // value = AX out
+    Mark,     // pos = id; host-only annotation, kept out of the digest
 };
 
 struct Event {
@@ -26,7 +26,7 @@ struct Event {
     uint16_t bank_a, bank_b;  // the registers at a video-memory access
     uint32_t linear;          // VRAM offset of a video-memory access
     uint32_t value;
-    uint16_t a, b, d;         // call inputs (Int)
+    uint16_t a, b, d;  // call inputs (Int)
 };
 
 class TraceSink {

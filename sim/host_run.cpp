@@ -7,10 +7,7 @@
 namespace {
 // The program's frames hold nothing to destroy (freestanding code), so a
 // jump back to host_run is how a DOS process end looks from here.
-void jump_back(void* stop_point)
-{
-    std::longjmp(*static_cast<std::jmp_buf*>(stop_point), 1);
-}
+void jump_back(void* stop_point) { std::longjmp(*static_cast<std::jmp_buf*>(stop_point), 1); }
 }  // namespace
 
 namespace pc98 {

@@ -29,7 +29,8 @@ Machine::Machine(const MachineConfig& config) : config_(config)
     for (uint32_t i = 0; i < VRAM_SIZE; i++) vram[i] = 0;
     bank[0] = 0;
     bank[1] = 1;
-    work_045c = config.no_extended_graphics ? (uint8_t)(config.work_045c & ~0x40) : config.work_045c;
+    work_045c =
+        config.no_extended_graphics ? (uint8_t)(config.work_045c & ~0x40) : config.work_045c;
     work_054c = config.work_054c;
     display = Display{true, 400, false};
     observer_ = nullptr;
@@ -108,8 +109,7 @@ void Machine::note_vram(Ev kind, uint16_t pos, int width, uint32_t v)
 uint32_t Machine::vram_read(uint16_t pos, int width)
 {
     uint32_t v = 0;
-    for (int i = 0; i < width; i++)
-        v |= (uint32_t)vram[linear((uint16_t)(pos + i))] << (8 * i);
+    for (int i = 0; i < width; i++) v |= (uint32_t)vram[linear((uint16_t)(pos + i))] << (8 * i);
     if (observer_) note_vram(Ev::VramRead, pos, width, v);
     return v;
 }

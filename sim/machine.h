@@ -69,12 +69,12 @@ struct SwitchFault {
 // How the machine starts: its work-area bytes, the faults it shows, the keys
 // the console input reads in turn, and who is told of what.
 struct MachineConfig {
-    uint8_t work_045c = 0x40;  // bit 6: extended graphics present
-    uint8_t work_054c = 0x00;  // bit 7: graphics display on
+    uint8_t work_045c = 0x40;           // bit 6: extended graphics present
+    uint8_t work_054c = 0x00;           // bit 7: graphics display on
     bool no_extended_graphics = false;  // 045Ch without bit 6, whatever work_045c says
-    SwitchFault fail_480 = {};  // int 18h AH=30h, AL=0Ch, BH=31h
-    SwitchFault fail_400 = {};  // int 18h AH=30h, AL=08h, BH=21h
-    uint16_t keys[MAX_KEYS] = {};  // characters, or KEY_BREAK
+    SwitchFault fail_480 = {};          // int 18h AH=30h, AL=0Ch, BH=31h
+    SwitchFault fail_400 = {};          // int 18h AH=30h, AL=08h, BH=21h
+    uint16_t keys[MAX_KEYS] = {};       // characters, or KEY_BREAK
     uint8_t key_count = 0;
 
     // Called when the program asks for its key, before it reads one.
@@ -126,7 +126,10 @@ public:
     uint32_t misaligned_32() const { return misaligned_32_; }  // 32-bit stores off a multiple of 4
     // The console output: its first CONSOLE_KEPT bytes, and how many were written.
     const uint8_t* console() const { return console_; }
-    uint32_t console_kept() const { return console_len_ < CONSOLE_KEPT ? console_len_ : CONSOLE_KEPT; }
+    uint32_t console_kept() const
+    {
+        return console_len_ < CONSOLE_KEPT ? console_len_ : CONSOLE_KEPT;
+    }
     uint32_t console_written() const { return console_len_; }
 
     // Copies the state out as plain data.

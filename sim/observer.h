@@ -22,8 +22,8 @@ struct SegmentEndCallback {
 };
 
 struct ObserverConfig {
-    TraceSink* sink = nullptr;  // every event in order, marks included
-    bool digest = false;        // keep the digest, the event count and the segments
+    TraceSink* sink = nullptr;             // every event in order, marks included
+    bool digest = false;                   // keep the digest, the event count and the segments
     uint64_t split_at[MAX_SEGMENTS] = {};  // event counts that end a segment
     int split_count = 0;
     SegmentEndCallback on_segment_end = {};

@@ -47,8 +47,8 @@ bool parse_hex(const char* s, int digits, uint32_t& v)
     return true;
 }
 
-bool parse_increasing_list(const char* s, uint64_t min, uint64_t max, uint64_t* out,
-                           int max_count, int& count)
+bool parse_increasing_list(const char* s, uint64_t min, uint64_t max, uint64_t* out, int max_count,
+                           int& count)
 {
     int n = 0;
     for (;;) {
@@ -193,8 +193,7 @@ const OptionSpec OPTIONS[] = {
     {"--split-at", "N,N,...", RUNNER_EMULATOR,
      "end a digest segment after these event counts\n(increasing, at most 15)",
      [](RunOptions& o, const char* v) -> const char* {
-         if (!parse_increasing_list(v, 1, UINT64_MAX, o.split_at, MAX_SEGMENTS - 1,
-                                    o.split_count))
+         if (!parse_increasing_list(v, 1, UINT64_MAX, o.split_at, MAX_SEGMENTS - 1, o.split_count))
              return "up to 15 increasing event counts, separated by commas";
          o.digest = true;
          return nullptr;
@@ -202,11 +201,11 @@ const OptionSpec OPTIONS[] = {
     {"--max-instructions", "N", RUNNER_EMULATOR,
      "stop a run that does not end within N (default\n2000000000)",
      [](RunOptions& o, const char* v) -> const char* {
-         return parse_decimal(v, 1, UINT64_MAX, o.max_instructions) ? nullptr
-                                                                    : "a positive number";
+         return parse_decimal(v, 1, UINT64_MAX, o.max_instructions) ? nullptr : "a positive number";
      }},
     {"--max-seconds", "N", RUNNER_EMULATOR,
-     "stop a run that does not end within N seconds of\nits own wall-clock time, the waits for a key and\nfor the pace left out (default 60)",
+     "stop a run that does not end within N seconds of\nits own wall-clock time, the waits for a "
+     "key and\nfor the pace left out (default 60)",
      [](RunOptions& o, const char* v) -> const char* {
          uint64_t n;
          if (!parse_decimal(v, 1, 1000000, n)) return "a number from 1 to 1000000";
@@ -271,13 +270,15 @@ const char* const EXIT_HELP =
 void print_help(const char* tool, unsigned runner)
 {
     if (runner == RUNNER_EMULATOR)
-        std::printf("Usage: %s [OPTION]... PROGRAM.COM\n"
-                    "Runs a PC-9821 .COM under a CPU emulator on the simulated machine.\n\n",
-                    tool);
+        std::printf(
+            "Usage: %s [OPTION]... PROGRAM.COM\n"
+            "Runs a PC-9821 .COM under a CPU emulator on the simulated machine.\n\n",
+            tool);
     else
-        std::printf("Usage: %s [OPTION]...\n"
-                    "Runs the demonstration on the simulated PC-9821.\n\n",
-                    tool);
+        std::printf(
+            "Usage: %s [OPTION]...\n"
+            "Runs the demonstration on the simulated PC-9821.\n\n",
+            tool);
     for (int i = 0; i < OPTION_COUNT; i++) {
         const OptionSpec& s = OPTIONS[i];
         if (!(s.runners & runner)) continue;

@@ -66,7 +66,7 @@ bool parse_decimal(const char* s, uint64_t min, uint64_t max, uint64_t& v);
 bool parse_hex(const char* s, int digits, uint32_t& v);
 // Decimal numbers separated by single commas, at most `max_count`, each
 // within [min, max] and greater than the one before.
-bool parse_increasing_list(const char* s, uint64_t min, uint64_t max, uint64_t* out,
-                           int max_count, int& count);
+bool parse_increasing_list(const char* s, uint64_t min, uint64_t max, uint64_t* out, int max_count,
+                           int& count);
 
 }  // namespace pc98

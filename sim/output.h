@@ -37,7 +37,7 @@ private:
     std::FILE* f_ = nullptr;
     bool direct_ = false;  // the destination itself, not a temporary file
     bool failed_ = false;
-    int errno_ = 0;        // of the first failed write
+    int errno_ = 0;  // of the first failed write
     char path_[4096] = "";
     char temp_[4096] = "";
 };

@@ -90,11 +90,11 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Job> jobs_;          // for the thread, in order
-    std::vector<uint8_t*> spare_;   // buffers back from it
+    std::deque<Job> jobs_;         // for the thread, in order
+    std::vector<uint8_t*> spare_;  // buffers back from it
     std::vector<uint8_t*> owned_;
     bool stopping_ = false;
-    bool ok_ = true;                // under mutex_ once the thread runs
+    bool ok_ = true;  // under mutex_ once the thread runs
 };
 
 }  // namespace pc98

@@ -49,7 +49,7 @@ bool Session::start(Machine& m)
 void Session::key_wait(void* ctx, const Machine& m)
 {
     Session* s = static_cast<Session*>(ctx);
-    std::fflush(stdout);  // what the program wrote before it waits is on screen
+    std::fflush(stdout);     // what the program wrote before it waits is on screen
     if (s->screen_) return;  // the first wait is the picture
     s->screen_.reset(new uint8_t[VRAM_SIZE]);
     std::memcpy(s->screen_.get(), m.vram, VRAM_SIZE);

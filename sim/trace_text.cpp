@@ -21,13 +21,11 @@ int format_event(const Event& e, char* out, int size)
     case Ev::WorkRead:
         return std::snprintf(out, size, "work-%s 0000:%04X %02X",
                              e.kind == Ev::WorkWrite ? "write" : "read", e.pos, e.value);
-    case Ev::PortOut:
-        return std::snprintf(out, size, "out %02Xh %02X", e.pos, e.value);
+    case Ev::PortOut: return std::snprintf(out, size, "out %02Xh %02X", e.pos, e.value);
     case Ev::Int:
-        return std::snprintf(out, size, "int %02Xh ax=%04X bx=%04X dx=%04X -> ax=%04X", e.pos,
-                             e.a, e.b, e.d, e.value);
-    case Ev::Mark:
-        return std::snprintf(out, size, "mark %u", e.pos);
+        return std::snprintf(out, size, "int %02Xh ax=%04X bx=%04X dx=%04X -> ax=%04X", e.pos, e.a,
+                             e.b, e.d, e.value);
+    case Ev::Mark: return std::snprintf(out, size, "mark %u", e.pos);
     }
     return std::snprintf(out, size, "?");
 }

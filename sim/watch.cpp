@@ -20,8 +20,8 @@ uint64_t refresh_period_ns(const Display& d) { return d.lines == 480 ? 16683333 
 // The segments the demonstration's trace is cut into (its marks on the host;
 // --phases or --split-at under the emulator).
 const char* const SEGMENT_NAMES[] = {
-    "start-up",          "page clear",        "phase 1: boxes",   "phase 2: lines",
-    "phase 3: pixels",   "phase 4: outlines", "key wait and end",
+    "start-up",        "page clear",        "phase 1: boxes",   "phase 2: lines",
+    "phase 3: pixels", "phase 4: outlines", "key wait and end",
 };
 
 }  // namespace
@@ -32,8 +32,8 @@ bool parse_pace(const char* name, ClockConfig& c)
         const char* prefix;
         Cpu cpu;
     };
-    static const Family families[] = {{"386", Cpu::I386}, {"486", Cpu::I486},
-                                      {"pentium", Cpu::Pentium}};
+    static const Family families[] = {
+        {"386", Cpu::I386}, {"486", Cpu::I486}, {"pentium", Cpu::Pentium}};
     for (const Family& f : families) {
         const size_t n = std::strlen(f.prefix);
         if (std::strncmp(name, f.prefix, n)) continue;
@@ -205,7 +205,9 @@ void Watch::refresh(bool force)
             phase = segment;
         }
     } else {
-        phase = m_->keys_read() ? "after the key" : m_->display.graphics_on ? "drawing" : "start-up";
+        phase = m_->keys_read()           ? "after the key"
+                : m_->display.graphics_on ? "drawing"
+                                          : "start-up";
     }
     const double run_s = (double)now_ns_ / 1e9;
     const uint64_t waiting = waiting_ ? wall - wait_start_ns_ : 0;

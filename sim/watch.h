@@ -103,14 +103,14 @@ private:
     Observer* observer_next_ = nullptr;
     Observer* counter_ = nullptr;  // the host's time base
     // Time.
-    uint64_t now_ns_ = 0;        // the run's time
+    uint64_t now_ns_ = 0;  // the run's time
     uint64_t next_frame_ns_ = 0;
-    uint64_t events_ = 0;        // host time base
+    uint64_t events_ = 0;  // host time base
     uint64_t next_tick_events_ = 0;
     uint64_t wall_start_ns_ = 0;
     uint64_t pace_origin_ns_ = 0;  // wall time when the run's time was 0, as paced
     uint64_t next_refresh_ns_ = 0;
-    uint64_t waited_ns_ = 0;       // wall time spent at the key wait
+    uint64_t waited_ns_ = 0;  // wall time spent at the key wait
     uint64_t wait_start_ns_ = 0;
     ClockConfig pace_;
     int marks_ = 0;

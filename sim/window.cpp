@@ -39,8 +39,8 @@ bool Window::open(const char* title, Palette p, char* error, int error_size)
     rows_ = SCREEN_ROWS;
     sdl_->window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     SCREEN_WIDTH, rows_, SDL_WINDOW_SHOWN);
-    sdl_->screen = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_ROWS, 8,
-                                                  SDL_PIXELFORMAT_INDEX8);
+    sdl_->screen =
+        SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_ROWS, 8, SDL_PIXELFORMAT_INDEX8);
     if (!sdl_->window || !sdl_->screen) {
         std::snprintf(error, error_size, "cannot open the window (%s)", SDL_GetError());
         return false;
@@ -104,9 +104,7 @@ void Window::poll(Input& in, int wait_ms)
     }
     for (; any; any = SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT:
-            in.closed = true;
-            break;
+        case SDL_QUIT: in.closed = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) in.closed = true;
             // Exposed or restored: the next show() draws it again.
@@ -133,8 +131,7 @@ void Window::poll(Input& in, int wait_ms)
                 add_key(in, 0x09);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }

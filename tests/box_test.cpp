@@ -4,8 +4,8 @@
 #include "stores.h"
 
 using pc98::Ev;
-using pc98test::ImplCaseName;
 using pc98test::cases_of;
+using pc98test::ImplCaseName;
 using pc98test::positions;
 using pc98test::row;
 using pc98test::operator+;
@@ -64,32 +64,29 @@ TEST_P(FillBoxTest, StoresEveryRowByTheRowRule)
 }
 
 const BoxCase box_cases[] = {
-        BoxCase{"one_pixel", 5, 7, 5, 7, 0, row(7, "5"), 0, 1},
-        BoxCase{"narrow_two_rows", 1, 0, 2, 1, 0, row(0, "1 2") + row(1, "1 2"), 0, 1},
-        // One aligned group wide is narrow: four bytes, no 32-bit store.
-        BoxCase{"one_group_at_4", 4, 0, 7, 0, 0, row(0, "4 5 6 7"), 0, 1},
-        BoxCase{"one_group_at_0", 0, 0, 3, 0, 0, row(0, "0 1 2 3"), 0, 1},
-        // Four pixels across a group boundary are wide, but hold no group.
-        BoxCase{"four_from_1", 1, 0, 4, 0, 0, row(0, "1 2 3 4"), 0, 1},
-        BoxCase{"four_from_2", 2, 0, 5, 0, 0, row(0, "2 3 4 5"), 0, 1},
-        BoxCase{"four_from_3", 3, 0, 6, 0, 0, row(0, "3 4 5 6"), 0, 1},
-        BoxCase{"group_and_tail", 0, 0, 4, 0, 0, row(0, "0-3 4"), 0, 1},
-        BoxCase{"two_groups", 0, 0, 7, 0, 0, row(0, "0-3 4-7"), 0, 1},
-        BoxCase{"lead_group_tail", 1, 0, 8, 0, 0, row(0, "1 2 3 4-7 8"), 0, 1},
-        BoxCase{"lead_two_groups_tail", 3, 0, 12, 0, 0, row(0, "3 4-7 8-11 12"), 0, 1},
-        BoxCase{"wide_two_rows", 2, 10, 17, 11, 0, rows(10, 11, "2 3 4-7 8-11 12-15 16 17"), 0,
-                1},
-        BoxCase{"whole_row", 0, 0, 639, 0, 0, row(0, groups(0, 639)), 0, 1},
-        BoxCase{"across_bank_boundary", 100, 51, 160, 52, 0, rows(51, 52, groups(100, 159) + "160"),
-                1, 2},
-        BoxCase{"across_bank_boundary_page_1", 100, 51, 160, 52, 1,
-                rows(51, 52, groups(100, 159) + "160"), 9, 10},
-        BoxCase{"reversed_corners", 160, 52, 100, 51, 0, rows(51, 52, groups(100, 159) + "160"),
-                1, 2},
-        BoxCase{"reversed_rows", 160, 51, 100, 52, 0, rows(51, 52, groups(100, 159) + "160"), 1,
-                2},
-        BoxCase{"demo_first_box", 41, 99, 72, 130, 0,
-                rows(99, 130, "41 42 43 " + groups(44, 71) + "72"), 2, 3}};
+    BoxCase{"one_pixel", 5, 7, 5, 7, 0, row(7, "5"), 0, 1},
+    BoxCase{"narrow_two_rows", 1, 0, 2, 1, 0, row(0, "1 2") + row(1, "1 2"), 0, 1},
+    // One aligned group wide is narrow: four bytes, no 32-bit store.
+    BoxCase{"one_group_at_4", 4, 0, 7, 0, 0, row(0, "4 5 6 7"), 0, 1},
+    BoxCase{"one_group_at_0", 0, 0, 3, 0, 0, row(0, "0 1 2 3"), 0, 1},
+    // Four pixels across a group boundary are wide, but hold no group.
+    BoxCase{"four_from_1", 1, 0, 4, 0, 0, row(0, "1 2 3 4"), 0, 1},
+    BoxCase{"four_from_2", 2, 0, 5, 0, 0, row(0, "2 3 4 5"), 0, 1},
+    BoxCase{"four_from_3", 3, 0, 6, 0, 0, row(0, "3 4 5 6"), 0, 1},
+    BoxCase{"group_and_tail", 0, 0, 4, 0, 0, row(0, "0-3 4"), 0, 1},
+    BoxCase{"two_groups", 0, 0, 7, 0, 0, row(0, "0-3 4-7"), 0, 1},
+    BoxCase{"lead_group_tail", 1, 0, 8, 0, 0, row(0, "1 2 3 4-7 8"), 0, 1},
+    BoxCase{"lead_two_groups_tail", 3, 0, 12, 0, 0, row(0, "3 4-7 8-11 12"), 0, 1},
+    BoxCase{"wide_two_rows", 2, 10, 17, 11, 0, rows(10, 11, "2 3 4-7 8-11 12-15 16 17"), 0, 1},
+    BoxCase{"whole_row", 0, 0, 639, 0, 0, row(0, groups(0, 639)), 0, 1},
+    BoxCase{"across_bank_boundary", 100, 51, 160, 52, 0, rows(51, 52, groups(100, 159) + "160"), 1,
+            2},
+    BoxCase{"across_bank_boundary_page_1", 100, 51, 160, 52, 1,
+            rows(51, 52, groups(100, 159) + "160"), 9, 10},
+    BoxCase{"reversed_corners", 160, 52, 100, 51, 0, rows(51, 52, groups(100, 159) + "160"), 1, 2},
+    BoxCase{"reversed_rows", 160, 51, 100, 52, 0, rows(51, 52, groups(100, 159) + "160"), 1, 2},
+    BoxCase{"demo_first_box", 41, 99, 72, 130, 0,
+            rows(99, 130, "41 42 43 " + groups(44, 71) + "72"), 2, 3}};
 
 INSTANTIATE_TEST_SUITE_P(Boxes, FillBoxTest, cases_of(box_cases), ImplCaseName());
 
@@ -134,7 +131,6 @@ TEST_P(FillBoxBanksTest, RowsEndingAtTheEndOfWindowAStepAfterTheLastRow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, FillBoxBanksTest, PC98_IMPLEMENTATIONS,
-                         pc98test::impl_test_name);
+INSTANTIATE_TEST_SUITE_P(Boxes, FillBoxBanksTest, PC98_IMPLEMENTATIONS, pc98test::impl_test_name);
 
 }  // namespace

@@ -46,10 +46,7 @@ uint32_t at(int page, int x, int y)
 
 // The register value after the call: a 16-bit write of the first bank, then
 // steps of its low byte alone to `bank`.
-uint16_t stepped(int first, int bank)
-{
-    return (uint16_t)((first & 0xFF00) | (bank & 0xFF));
-}
+uint16_t stepped(int first, int bank) { return (uint16_t)((first & 0xFF00) | (bank & 0xFF)); }
 
 Expect line_ref(int x1, int y1, int x2, int y2, int page)
 {
@@ -185,10 +182,7 @@ Call random_call(Figure figure, uint64_t seed, Range range)
 
 // The flags a caller finds as it left them: all of them after the routines
 // that save and restore them, the direction after the pixel routines.
-uint32_t flags_kept(Figure r)
-{
-    return r == Figure::Pixel ? pc98test::DF : pc98test::FLAGS_KEPT;
-}
+uint32_t flags_kept(Figure r) { return r == Figure::Pixel ? pc98test::DF : pc98test::FLAGS_KEPT; }
 
 // Random caller flags: each of those kept set or clear.
 uint32_t random_flags(uint64_t seed)
@@ -201,9 +195,8 @@ uint32_t random_flags(uint64_t seed)
 // cases k * n / SHARDS up to (k + 1) * n / SHARDS.
 enum { SHARDS = 8 };
 
-class DifferentialTest
-    : public pc98test::RoutineTest,
-      public ::testing::WithParamInterface<std::tuple<Impl, int>> {
+class DifferentialTest : public pc98test::RoutineTest,
+                         public ::testing::WithParamInterface<std::tuple<Impl, int>> {
 protected:
     Impl impl() const override { return std::get<0>(GetParam()); }
 
@@ -225,8 +218,9 @@ protected:
             if (!why.empty()) {
                 const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
                 ADD_FAILURE() << "case " << i << ": " << c.text() << ": " << why
-                              << "\n  replay: PC98_CASE=" << i << " --gtest_filter="
-                              << info->test_suite_name() << "." << info->name();
+                              << "\n  replay: PC98_CASE=" << i
+                              << " --gtest_filter=" << info->test_suite_name() << "."
+                              << info->name();
                 return;
             }
         }

@@ -30,7 +30,8 @@ protected:
     void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
     int disk(const std::string& args)
     {
-        const int s = std::system(("'" + tool_path() + "' " + args + " 2>'" + dir_ + "/err.txt'").c_str());
+        const int s =
+            std::system(("'" + tool_path() + "' " + args + " 2>'" + dir_ + "/err.txt'").c_str());
         return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
     }
     std::string dir_, image_;
@@ -82,8 +83,9 @@ TEST_F(DiskTest, ImageIsA2hdDiskWithBothProgramsOnIt)
     for (const char* path : {DEMO_COM_PATH, HELLO_COM_PATH}) {
         const std::string name = path + std::string(path).rfind('/') + 1;
         const std::string copy = dir_ + "/" + name + ".back";
-        ASSERT_EQ(std::system(("mcopy -n -i '" + image_ + "' '::" + name + "' '" + copy + "'").c_str()),
-                  0)
+        ASSERT_EQ(
+            std::system(("mcopy -n -i '" + image_ + "' '::" + name + "' '" + copy + "'").c_str()),
+            0)
             << name;
         EXPECT_TRUE(pc98test::read_file(copy) == pc98test::read_file(path)) << name;
     }

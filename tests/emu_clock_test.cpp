@@ -102,9 +102,11 @@ const HandCounted HAND_COUNTED[] = {
     // i486: 1+1+1 + (7+4x5) + 1 + 5 + 1 + 26. Pentium: the movs paired 1,
     // xor 1, 9+5, mov 1, 6, mov 1, int 16.
     {"rep stosb of 5 and of 0",
-     {0xB9, 0x05, 0x00, 0xBF, 0x00, 0x02, 0x31, 0xC0, 0xF3, 0xAA, 0xB9, 0x00, 0x00, 0xF3, 0xAA,
-      0xB8, 0x00, 0x4C, 0xCD, 0x21},
-     6 + 30 + 2 + 5 + 2 + 37, 3 + 27 + 1 + 5 + 1 + 26, 1 + 1 + 14 + 1 + 6 + 1 + 16},
+     {0xB9, 0x05, 0x00, 0xBF, 0x00, 0x02, 0x31, 0xC0, 0xF3, 0xAA,
+      0xB9, 0x00, 0x00, 0xF3, 0xAA, 0xB8, 0x00, 0x4C, 0xCD, 0x21},
+     6 + 30 + 2 + 5 + 2 + 37,
+     3 + 27 + 1 + 5 + 1 + 26,
+     1 + 1 + 14 + 1 + 6 + 1 + 16},
     // mov bx,300h; add [bx+si],ax; imul eax,eax,280h; mov ax,4C00h; int 21h.
     // 386: 2, 7+1 (two registers), 6+10 (640 has 10 significant bits), 2, 37.
     // i486: 1, 3+1+1 (interlock on BX), 10+10+1 (prefix), 1, 26.
@@ -113,7 +115,9 @@ const HandCounted HAND_COUNTED[] = {
     {"memory forms, prefix, early-out multiply",
      {0xBB, 0x00, 0x03, 0x01, 0x00, 0x66, 0x69, 0xC0, 0x80, 0x02, 0x00, 0x00, 0xB8, 0x00, 0x4C,
       0xCD, 0x21},
-     2 + 8 + 16 + 2 + 37, 1 + 5 + 21 + 1 + 26, 1 + 4 + 11 + 1 + 16},
+     2 + 8 + 16 + 2 + 37,
+     1 + 5 + 21 + 1 + 26,
+     1 + 4 + 11 + 1 + 16},
     // mov si,3; L: movzx ax,byte [si]; dec si; jnz L; mov ax,4C00h; int 21h.
     // 386: 2, three rounds of 6 + 2, two taken jnz of 7+3 (movzx has three
     // components), one not taken 3, 2, 37. i486: 1, 3+1 (SI just written),
@@ -123,7 +127,8 @@ const HandCounted HAND_COUNTED[] = {
     // next movzx (1); the last mispredicted (4); mov 1, int 16.
     {"interlocks across blocks",
      {0xBE, 0x03, 0x00, 0x0F, 0xB6, 0x04, 0x4E, 0x75, 0xFA, 0xB8, 0x00, 0x4C, 0xCD, 0x21},
-     2 + 3 * 8 + 2 * 10 + 3 + 2 + 37, 1 + 4 + 1 + 3 + 2 * 4 + 3 + 1 + 1 + 26,
+     2 + 3 * 8 + 2 * 10 + 3 + 2 + 37,
+     1 + 4 + 1 + 3 + 2 * 4 + 3 + 1 + 1 + 26,
      6 + 4 + 4 + 1 + 4 + 4 + 17},
 };
 
@@ -133,8 +138,8 @@ TEST(EmuClockTest, SmallProgramsTakeTheClocksCountedByHand)
         const struct {
             pc98::Cpu cpu;
             uint64_t clocks;
-        } runs[] = {{pc98::Cpu::I386, h.i386}, {pc98::Cpu::I486, h.i486},
-                    {pc98::Cpu::Pentium, h.pentium}};
+        } runs[] = {
+            {pc98::Cpu::I386, h.i386}, {pc98::Cpu::I486, h.i486}, {pc98::Cpu::Pentium, h.pentium}};
         for (const auto& run : runs) {
             auto m = new_machine();
             const pc98::EmuResult r = run_on(*m, h.program, run.cpu);
@@ -149,9 +154,8 @@ TEST(EmuClockTest, EachVideoMemoryAndBankRegisterAccessWaits)
     // push A800h; pop fs; mov fs:[0],al; mov fs:[8001h],al;
     // push E000h; pop gs; inc byte gs:[4] (a read and a write); exit.
     const std::vector<uint8_t> program = {
-        0x68, 0x00, 0xA8, 0x0F, 0xA1, 0x64, 0xA2, 0x00, 0x00, 0x64, 0xA2, 0x01, 0x80,
-        0x68, 0x00, 0xE0, 0x0F, 0xA9, 0x65, 0xFE, 0x06, 0x04, 0x00,
-        0xB8, 0x00, 0x4C, 0xCD, 0x21};
+        0x68, 0x00, 0xA8, 0x0F, 0xA1, 0x64, 0xA2, 0x00, 0x00, 0x64, 0xA2, 0x01, 0x80, 0x68,
+        0x00, 0xE0, 0x0F, 0xA9, 0x65, 0xFE, 0x06, 0x04, 0x00, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
     for (pc98::Cpu cpu : {pc98::Cpu::I386, pc98::Cpu::I486, pc98::Cpu::Pentium}) {
         auto m0 = new_machine(), m4 = new_machine();
         const pc98::EmuResult r0 = run_on(*m0, program, cpu, 0);
@@ -189,34 +193,62 @@ struct Figures {
 };
 
 const Figures MANUALS[] = {
-    {"mov", "rr", {2}, {1}, {1}},       {"mov", "rm", {4}, {1}, {1}},
-    {"mov", "mr", {2}, {1}, {1}},       {"mov", "ri", {2}, {1}, {1}},
-    {"mov", "mi", {2}, {1}, {1}},       {"movzx", "rr", {3}, {3}, {3}},
-    {"movzx", "rm", {6}, {3}, {3}},     {"lea", "rm", {2}, {1}, {1}},
-    {"les", "rm", {7}, {6}, {4}},       {"lfs", "rm", {7}, {6}, {4}},
-    {"lgs", "rm", {7}, {6}, {4}},       {"add", "rr", {2}, {1}, {1}},
-    {"add", "ri", {2}, {1}, {1}},       {"add", "mi", {7}, {3}, {3}},
-    {"sub", "rr", {2}, {1}, {1}},       {"sub", "ri", {2}, {1}, {1}},
-    {"sub", "mi", {7}, {3}, {3}},       {"and", "ri", {2}, {1}, {1}},
-    {"or", "ri", {2}, {1}, {1}},        {"xor", "rr", {2}, {1}, {1}},
-    {"cmp", "rr", {2}, {1}, {1}},       {"cmp", "ri", {2}, {1}, {1}},
-    {"test", "rr", {2}, {1}, {1}},      {"test", "ri", {2}, {1}, {1}},
-    {"inc", "m", {6}, {3}, {3}},        {"dec", "r", {2}, {1}, {1}},
-    {"dec", "m", {6}, {3}, {3}},        {"neg", "r", {2}, {1}, {1}},
-    {"not", "r", {2}, {1}, {1}},        {"shl", "ri", {3}, {2}, {1}},
-    {"shr", "ri", {3}, {2}, {1}},       {"push", "r", {2}, {1}, {1}},
-    {"push", "i", {2}, {1}, {1}},       {"push", "m", {5}, {4}, {2}},
-    {"push", "s", {2}, {3}, {1}},       {"pop", "r", {4}, {1}, {1}},
-    {"pop", "m", {5}, {6}, {3}},        {"pop", "s", {7}, {3}, {3}},
-    {"pushfd", "", {4}, {4}, {4}},      {"popfd", "", {5}, {9}, {6}},
-    {"cld", "", {2}, {2}, {2}},         {"nop", "", {3}, {1}, {1}},
-    {"int", "i", {37}, {26}, {16}},     {"out", "ir", {10}, {16}, {12}},
-    {"stosb", "", {4}, {5}, {3}},       {"call", "i", {7}, {3}, {1}},
-    {"jmp", "i", {7}, {3}, {1}},        {"ret", "", {10}, {5}, {2}},
-    {"ret", "i", {10}, {5}, {3}},       {"jne", "i", {3, 7}, {1, 3}, {1, 1}},
-    {"je", "i", {3, 7}, {1, 3}, {1, 1}}, {"js", "i", {3, 7}, {1, 3}, {1, 1}},
-    {"jns", "i", {3, 7}, {1, 3}, {1, 1}}, {"jae", "i", {3, 7}, {1, 3}, {1, 1}},
-    {"loop", "i", {11, 11}, {6, 7}, {6, 5}}, {"jcxz", "i", {5, 9}, {5, 8}, {6, 5}},
+    {"mov", "rr", {2}, {1}, {1}},
+    {"mov", "rm", {4}, {1}, {1}},
+    {"mov", "mr", {2}, {1}, {1}},
+    {"mov", "ri", {2}, {1}, {1}},
+    {"mov", "mi", {2}, {1}, {1}},
+    {"movzx", "rr", {3}, {3}, {3}},
+    {"movzx", "rm", {6}, {3}, {3}},
+    {"lea", "rm", {2}, {1}, {1}},
+    {"les", "rm", {7}, {6}, {4}},
+    {"lfs", "rm", {7}, {6}, {4}},
+    {"lgs", "rm", {7}, {6}, {4}},
+    {"add", "rr", {2}, {1}, {1}},
+    {"add", "ri", {2}, {1}, {1}},
+    {"add", "mi", {7}, {3}, {3}},
+    {"sub", "rr", {2}, {1}, {1}},
+    {"sub", "ri", {2}, {1}, {1}},
+    {"sub", "mi", {7}, {3}, {3}},
+    {"and", "ri", {2}, {1}, {1}},
+    {"or", "ri", {2}, {1}, {1}},
+    {"xor", "rr", {2}, {1}, {1}},
+    {"cmp", "rr", {2}, {1}, {1}},
+    {"cmp", "ri", {2}, {1}, {1}},
+    {"test", "rr", {2}, {1}, {1}},
+    {"test", "ri", {2}, {1}, {1}},
+    {"inc", "m", {6}, {3}, {3}},
+    {"dec", "r", {2}, {1}, {1}},
+    {"dec", "m", {6}, {3}, {3}},
+    {"neg", "r", {2}, {1}, {1}},
+    {"not", "r", {2}, {1}, {1}},
+    {"shl", "ri", {3}, {2}, {1}},
+    {"shr", "ri", {3}, {2}, {1}},
+    {"push", "r", {2}, {1}, {1}},
+    {"push", "i", {2}, {1}, {1}},
+    {"push", "m", {5}, {4}, {2}},
+    {"push", "s", {2}, {3}, {1}},
+    {"pop", "r", {4}, {1}, {1}},
+    {"pop", "m", {5}, {6}, {3}},
+    {"pop", "s", {7}, {3}, {3}},
+    {"pushfd", "", {4}, {4}, {4}},
+    {"popfd", "", {5}, {9}, {6}},
+    {"cld", "", {2}, {2}, {2}},
+    {"nop", "", {3}, {1}, {1}},
+    {"int", "i", {37}, {26}, {16}},
+    {"out", "ir", {10}, {16}, {12}},
+    {"stosb", "", {4}, {5}, {3}},
+    {"call", "i", {7}, {3}, {1}},
+    {"jmp", "i", {7}, {3}, {1}},
+    {"ret", "", {10}, {5}, {2}},
+    {"ret", "i", {10}, {5}, {3}},
+    {"jne", "i", {3, 7}, {1, 3}, {1, 1}},
+    {"je", "i", {3, 7}, {1, 3}, {1, 1}},
+    {"js", "i", {3, 7}, {1, 3}, {1, 1}},
+    {"jns", "i", {3, 7}, {1, 3}, {1, 1}},
+    {"jae", "i", {3, 7}, {1, 3}, {1, 1}},
+    {"loop", "i", {11, 11}, {6, 7}, {6, 5}},
+    {"jcxz", "i", {5, 9}, {5, 8}, {6, 5}},
     {"rep stosb", "", {5, 5, 5}, {7, 4, 5}, {9, 1, 6}},
     {"rep stosd", "", {5, 5, 5}, {7, 4, 5}, {9, 1, 6}},
 };
@@ -257,13 +289,16 @@ TEST_P(EmuClockProgramTest, DemonstrationAndExampleRunToTheirEndPriced)
         const pc98::EmuResult r = run_on(*m, image, GetParam());
         ASSERT_EQ(m->run(), pc98::Machine::Run::Exited) << path << ": " << m->error();
         EXPECT_EQ(m->exit_code(), 0) << path;
-        EXPECT_GT(r.clocks, r.instructions) << path;  // no instruction of theirs takes under a clock
+        EXPECT_GT(r.clocks, r.instructions)
+            << path;  // no instruction of theirs takes under a clock
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Processors, EmuClockProgramTest,
                          ::testing::Values(pc98::Cpu::I386, pc98::Cpu::I486, pc98::Cpu::Pentium),
-                         [](const auto& info) { return std::string(pc98::cpu_info(info.param).label); });
+                         [](const auto& info) {
+                             return std::string(pc98::cpu_info(info.param).label);
+                         });
 
 }  // namespace
 
@@ -277,8 +312,8 @@ std::string slurp(const std::string& path)
 
 int emu(const std::string& dir, const std::string& args)
 {
-    const std::string cmd = "cd '" + dir + "' && '" PC98EMU_PATH "' --no-png " + args +
-                            " >stdout.txt 2>stderr.txt";
+    const std::string cmd =
+        "cd '" + dir + "' && '" PC98EMU_PATH "' --no-png " + args + " >stdout.txt 2>stderr.txt";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

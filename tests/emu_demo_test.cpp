@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 extern int demo_main();
 
 using pc98::Machine;
@@ -105,8 +104,10 @@ protected:
                         " (host " + std::to_string(host.count()) + " events, emulator " +
                         std::to_string(emu.count()) + ")\n";
         if (i > 0) s += "  both:     " + pc98test::event_text(h.captured[i - 1]) + "\n";
-        s += "  host:     " + (i < h.captured.size() ? pc98test::event_text(h.captured[i]) : "(end)") + "\n";
-        s += "  emulator: " + (i < e.captured.size() ? pc98test::event_text(e.captured[i]) : "(end)");
+        s += "  host:     " +
+             (i < h.captured.size() ? pc98test::event_text(h.captured[i]) : "(end)") + "\n";
+        s += "  emulator: " +
+             (i < e.captured.size() ? pc98test::event_text(e.captured[i]) : "(end)");
         return s;
     }
 
@@ -126,7 +127,8 @@ TEST_P(DemoComTest, EndsAsTheProgramFlowSaysWithTheHostBuildsTrace)
     if (c.run == Machine::Run::Exited) {
         EXPECT_EQ(emu->exit_code(), c.exit_code);
     }
-    EXPECT_EQ(std::string((const char*)emu->console(), emu->console_kept()), std::string(c.console));
+    EXPECT_EQ(std::string((const char*)emu->console(), emu->console_kept()),
+              std::string(c.console));
     EXPECT_EQ(emu->display.text_on, c.text_on);
     EXPECT_EQ(emu->display.lines, c.lines);
     EXPECT_EQ(emu->display.graphics_on, c.graphics_on);
@@ -137,7 +139,8 @@ TEST_P(DemoComTest, EndsAsTheProgramFlowSaysWithTheHostBuildsTrace)
     ChunkTrace host_trace;
     auto host = run_host(host_trace);
     ASSERT_EQ(host->run, c.run) << host->error;
-    const bool same = host_trace.count() == emu_trace.count() && host_trace.chunks == emu_trace.chunks;
+    const bool same =
+        host_trace.count() == emu_trace.count() && host_trace.chunks == emu_trace.chunks;
     EXPECT_TRUE(same) << first_difference(host_trace, emu_trace);
     EXPECT_EQ(std::memcmp(host->vram, emu->vram, pc98::VRAM_SIZE), 0);
     EXPECT_EQ(host->bank[0], emu->bank[0]);

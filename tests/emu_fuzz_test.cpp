@@ -97,7 +97,8 @@ TEST_P(EmuFuzzTest, NoCrashNoRunPastItsLimitsOnlyDocumentedExits)
             const std::string kept = "/tmp/pc98emu-fuzz-" + std::to_string(n) + ".com";
             std::system(("cp '" + dir.path() + "/F.COM' '" + kept + "'").c_str());
             ADD_FAILURE() << replay << "killed by signal " << r.code << " (the program: " << kept
-                          << ")\n" << err;
+                          << ")\n"
+                          << err;
             continue;
         }
         codes[r.code]++;

@@ -37,8 +37,9 @@ TEST(EmuHostileTest, EachProgramFaultsWithItsReasonAndChangesNothing)
         const char* says;
     } cases[] = {
         // mov si, 0103h; add [si], al; nop x3; jmp back: a store into its own block
-        {"stores into its running block", {0xBE, 0x03, 0x01, 0x00, 0x04, 0x90, 0x90, 0x90, 0xEB,
-                                           0xF9}, "into code that has run"},
+        {"stores into its running block",
+         {0xBE, 0x03, 0x01, 0x00, 0x04, 0x90, 0x90, 0x90, 0xEB, 0xF9},
+         "into code that has run"},
         // jmp 0008h: the PSP's zero bytes, add [bx+si], al, store into the jump
         {"jumps into the PSP", {0xE9, 0x05, 0xFF}, "into code that has run"},
         // mov ebx, 98000h; mov byte [ebx], 5Ah: DS:[EBX] is linear A8000h
@@ -47,16 +48,20 @@ TEST(EmuHostileTest, EachProgramFaultsWithItsReasonAndChangesNothing)
          "past the 64 KB of the segment the instruction at 1000:0106 uses (#GP"},
         // mov ebx, D0004h; mov byte [ebx], 5: bank register A
         {"stores through a 32-bit offset into a bank register",
-         {0x66, 0xBB, 0x04, 0x00, 0x0D, 0x00, 0x67, 0xC6, 0x03, 0x05}, "past the 64 KB"},
+         {0x66, 0xBB, 0x04, 0x00, 0x0D, 0x00, 0x67, 0xC6, 0x03, 0x05},
+         "past the 64 KB"},
         // mov ebx, FFFF045Ch; mov al, [ebx]: the 4 GB wrap onto the work area
         {"reads the work area through the 4 GB wrap",
-         {0x66, 0xBB, 0x5C, 0x04, 0xFF, 0xFF, 0x67, 0x8A, 0x03}, "past the 64 KB"},
+         {0x66, 0xBB, 0x5C, 0x04, 0xFF, 0xFF, 0x67, 0x8A, 0x03},
+         "past the 64 KB"},
         // mov esp, 10000h; mov ax, [esp]
         {"reads the stack past its segment",
-         {0x66, 0xBC, 0x00, 0x00, 0x01, 0x00, 0x67, 0x8B, 0x04, 0x24}, "(#SS on a 386)"},
+         {0x66, 0xBC, 0x00, 0x00, 0x01, 0x00, 0x67, 0x8B, 0x04, 0x24},
+         "(#SS on a 386)"},
         // mov ax, A800h; mov ds, ax; mov word [FFFFh], 1234h
         {"stores a word at A800:FFFF",
-         {0xB8, 0x00, 0xA8, 0x8E, 0xD8, 0xC7, 0x06, 0xFF, 0xFF, 0x34, 0x12}, "past the 64 KB"},
+         {0xB8, 0x00, 0xA8, 0x8E, 0xD8, 0xC7, 0x06, 0xFF, 0xFF, 0x34, 0x12},
+         "past the 64 KB"},
         // mov ax, B000h; mov ds, ax; mov word [7FFFh], 1234h: past the end of window B
         {"stores a word past the windows",
          {0xB8, 0x00, 0xB0, 0x8E, 0xD8, 0xC7, 0x06, 0xFF, 0x7F, 0x34, 0x12},
@@ -70,14 +75,16 @@ TEST(EmuHostileTest, EachProgramFaultsWithItsReasonAndChangesNothing)
          {0x31, 0xC0, 0x8E, 0xD8, 0xC7, 0x06, 0x4B, 0x05, 0x80, 0x80},
          "work-area write of 2 bytes at 0000:054B"},
         {"runs past IP FFFFh", at_offset(0xFFFD, {0x90, 0x90, 0x90}), "FFFFh"},
-        {"runs syscall", {0x0F, 0x05, 0xB8, 0x09, 0x4C, 0xCD, 0x21},
+        {"runs syscall",
+         {0x0F, 0x05, 0xB8, 0x09, 0x4C, 0xCD, 0x21},
          "syscall at 1000:0100: not an"},
         {"reads the time stamp counter", {0x0F, 0x31}, "rdtsc at 1000:0100: not an instruction"},
         {"runs cmov", {0x0F, 0x44, 0xC3}, "not an instruction of the 386"},
         {"asks cpuid", {0x0F, 0xA2}, "not an instruction of the 386"},
         {"runs a long nop", {0x0F, 0x1F, 0x00}, "not an instruction of the 386"},
         // mov eax, cr0; or al, 1; mov cr0, eax
-        {"sets PE in CR0", {0x0F, 0x20, 0xC0, 0x0C, 0x01, 0x0F, 0x22, 0xC0},
+        {"sets PE in CR0",
+         {0x0F, 0x20, 0xC0, 0x0C, 0x01, 0x0F, 0x22, 0xC0},
          "control or debug register"},
         {"loads the GDT", {0x0F, 0x01, 0x16, 0x00, 0x00}, "toward protected mode"},
         {"uses the coprocessor", {0xD9, 0xE8}, "the machine has no 387"},
@@ -145,8 +152,8 @@ TEST(EmuHostileTest, WallClockLimitLeavesOutTheKeyWaitAndThePace)
         }
         const pc98::EmuResult r = pc98::run_com(*m, program.data(), program.size(), o);
         ASSERT_EQ(r.status, pc98::EmuStatus::Ran);
-        EXPECT_EQ(m->run(), pc98::Machine::Run::Exited) << (at_key ? "key: " : "tick: ")
-                                                        << m->error();
+        EXPECT_EQ(m->run(), pc98::Machine::Run::Exited)
+            << (at_key ? "key: " : "tick: ") << m->error();
     }
 }
 
@@ -156,9 +163,9 @@ TEST(EmuHostileTest, AccessesReachTheMachineAsTheHostBackendMakesThem)
 {
     // mov ax, A800h; mov ds, ax; mov dword [1], 11223344h; mov word [7FFFh], 6655h;
     // mov al, [7FFFh]; mov ax, [7FFFh]; mov ax, 4C00h; int 21h
-    const Bytes code = {0xB8, 0x00, 0xA8, 0x8E, 0xD8, 0x66, 0xC7, 0x06, 0x01, 0x00, 0x44,
-                        0x33, 0x22, 0x11, 0xC7, 0x06, 0xFF, 0x7F, 0x55, 0x66, 0xA1, 0xFF,
-                        0x7F, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
+    const Bytes code = {0xB8, 0x00, 0xA8, 0x8E, 0xD8, 0x66, 0xC7, 0x06, 0x01, 0x00,
+                        0x44, 0x33, 0x22, 0x11, 0xC7, 0x06, 0xFF, 0x7F, 0x55, 0x66,
+                        0xA1, 0xFF, 0x7F, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
     pc98test::Recorder emulated, direct;
     {
         pc98::Observer ob(pc98test::tracing(emulated));

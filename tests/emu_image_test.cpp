@@ -17,12 +17,12 @@ std::string later_than_386(const uint8_t* code, size_t size, uint64_t org)
 {
     // Second bytes of the 386's two-byte opcodes (0F xx) beside the near
     // jumps and setcc (80h-9Fh).
-    static const uint8_t OPCODES_0F[] = {
-        0x00, 0x01, 0x02, 0x03, 0x06, 0x20, 0x21, 0x22, 0x23, 0x24, 0x26, 0xA0, 0xA1, 0xA3, 0xA4,
-        0xA5, 0xA8, 0xA9, 0xAB, 0xAC, 0xAD, 0xAF, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xBA, 0xBB,
-        0xBC, 0xBD, 0xBE, 0xBF};
-    static const char* const LATER_X87[] = {"fcmov", "fcomi", "fucomi", "fisttp", "fxsave",
-                                            "fxrstor"};
+    static const uint8_t OPCODES_0F[] = {0x00, 0x01, 0x02, 0x03, 0x06, 0x20, 0x21, 0x22, 0x23,
+                                         0x24, 0x26, 0xA0, 0xA1, 0xA3, 0xA4, 0xA5, 0xA8, 0xA9,
+                                         0xAB, 0xAC, 0xAD, 0xAF, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6,
+                                         0xB7, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF};
+    static const char* const LATER_X87[] = {"fcmov",  "fcomi",  "fucomi",
+                                            "fisttp", "fxsave", "fxrstor"};
     csh cs;
     if (cs_open(CS_ARCH_X86, CS_MODE_16, &cs) != CS_ERR_OK) return "capstone: cannot open";
     cs_option(cs, CS_OPT_DETAIL, CS_OPT_ON);
@@ -90,7 +90,8 @@ TEST(Check386, RefusesInstructionsOfLaterProcessorsAndAcceptsThe386s)
         {"386 code, then a cmov", {0x90, 0x66, 0x0F, 0xB7, 0xE4, 0x0F, 0x4C, 0xC1}, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(later_than_386(c.bytes.data(), c.bytes.size(), 0x100).empty(), c.is_386) << c.what;
+        EXPECT_EQ(later_than_386(c.bytes.data(), c.bytes.size(), 0x100).empty(), c.is_386)
+            << c.what;
 }
 
 // The bytes of one section of the linked image.
@@ -111,7 +112,8 @@ std::vector<uint8_t> elf_section(const std::string& path, const char* name, uint
         const Elf32_Shdr s = shdr(i);
         if (!std::strcmp((const char*)f.data() + strtab.sh_offset + s.sh_name, name)) {
             addr = s.sh_addr;
-            return std::vector<uint8_t>(f.begin() + s.sh_offset, f.begin() + s.sh_offset + s.sh_size);
+            return std::vector<uint8_t>(f.begin() + s.sh_offset,
+                                        f.begin() + s.sh_offset + s.sh_size);
         }
     }
     return {};
@@ -156,7 +158,7 @@ TEST(DosImage, UsersProgramLinkedFromTheArchiveDrawsItsBox)
         uint16_t x, y;
         uint8_t colour;
     } pixels[] = {{100, 100, 0x2A}, {299, 199, 0x2A}, {200, 150, 0x2A}, {90, 90, 0xFF},
-                  {309, 209, 0xFF}, {90, 150, 0xFF},  {95, 95, 0},       {300, 100, 0}};
+                  {309, 209, 0xFF}, {90, 150, 0xFF},  {95, 95, 0},      {300, 100, 0}};
     for (const auto& p : pixels)
         EXPECT_EQ(m->vram[p.y * 640u + p.x], p.colour) << p.x << "," << p.y;
 }

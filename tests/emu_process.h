@@ -19,10 +19,10 @@
 namespace pc98test {
 
 struct ToolRun {
-    bool exited;     // ended through exit, not a signal
-    int code;        // its exit code, or the signal's number
-    double seconds;  // wall-clock time
-    long max_rss_kb; // its peak resident memory
+    bool exited;      // ended through exit, not a signal
+    int code;         // its exit code, or the signal's number
+    double seconds;   // wall-clock time
+    long max_rss_kb;  // its peak resident memory
 };
 
 class ScratchDir {
@@ -64,8 +64,8 @@ public:
 #else
         const std::string limit = "ulimit -v 2000000 && ";
 #endif
-        const std::string cmd = "cd '" + path_ + "' && " + limit + "exec '" + tool +
-                                "' " + args + " </dev/null >" + out + " 2>" + err;
+        const std::string cmd = "cd '" + path_ + "' && " + limit + "exec '" + tool + "' " + args +
+                                " </dev/null >" + out + " 2>" + err;
         const auto start = std::chrono::steady_clock::now();
         const pid_t pid = fork();
         if (pid == 0) {

@@ -40,11 +40,11 @@ public:
     {
         if (e.kind == pc98::Ev::Mark) return;
         uint64_t h = running_;
-        const uint64_t words[] = {
-            (uint64_t)e.kind | (uint64_t)e.width << 8 | (uint64_t)e.pos << 16 |
-                (uint64_t)e.bank_a << 32 | (uint64_t)e.bank_b << 48,
-            (uint64_t)e.linear | (uint64_t)e.value << 32,
-            (uint64_t)e.a | (uint64_t)e.b << 16 | (uint64_t)e.d << 32};
+        const uint64_t words[] = {(uint64_t)e.kind | (uint64_t)e.width << 8 |
+                                      (uint64_t)e.pos << 16 | (uint64_t)e.bank_a << 32 |
+                                      (uint64_t)e.bank_b << 48,
+                                  (uint64_t)e.linear | (uint64_t)e.value << 32,
+                                  (uint64_t)e.a | (uint64_t)e.b << 16 | (uint64_t)e.d << 32};
         for (uint64_t w : words) h = (h ^ w) * 0x100000001B3ull ^ (h >> 31);
         running_ = h;
         if ((int64_t)(count_ / CHUNK) == capture_) captured.push_back(e);

@@ -27,8 +27,8 @@ TEST(EmuSheet, PhasesFromTheHostBuildsSegmentsGiveTheHostBuildsSheet)
     char tmpl[] = "/tmp/pc98-emu-sheet-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
-    const std::string digest = pc98test::shell("cd '" + dir + "' && '" PC98RUN_PATH
-                                               "' --digest --no-png --quiet --sheet host.png");
+    const std::string digest = pc98test::shell(
+        "cd '" + dir + "' && '" PC98RUN_PATH "' --digest --no-png --quiet --sheet host.png");
     std::string ends;
     for (int i = 0; i < 6; i++) {
         const std::string key = "segment " + std::to_string(i) + " end ";
@@ -58,7 +58,9 @@ TEST(EmuRecord, FramesFollowTheClockModelsTimeToTheKeyWaitScreen)
     char tmpl[] = "/tmp/pc98-emu-record-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
-    const std::string cmd = "cd '" + dir + "' && '" PC98EMU_PATH "' --cpu 486 --record d.gif "
+    const std::string cmd = "cd '" + dir +
+                            "' && '" PC98EMU_PATH
+                            "' --cpu 486 --record d.gif "
                             "--vram v.bin --no-png --clocks-json c.json '" DEMO_COM_PATH
                             "' 2>err.txt";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << pc98test::shell("cat '" + dir + "/err.txt'");
@@ -73,8 +75,8 @@ TEST(EmuRecord, FramesFollowTheClockModelsTimeToTheKeyWaitScreen)
     ASSERT_GE(g.frames.size(), 3u);
     const std::vector<uint8_t> vram = pc98test::read_file(dir + "/v.bin");
     ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
-    EXPECT_TRUE(std::equal(g.frames.back().picture.begin(), g.frames.back().picture.end(),
-                           vram.begin()));
+    EXPECT_TRUE(
+        std::equal(g.frames.back().picture.begin(), g.frames.back().picture.end(), vram.begin()));
     EXPECT_EQ(g.frames.back().delay_cs, (int)pc98::Recorder::HOLD_CS);
     int shown_cs = 0;
     for (size_t i = 0; i + 1 < g.frames.size(); i++) {
@@ -91,8 +93,7 @@ TEST(EmuRecord, FramesFollowTheClockModelsTimeToTheKeyWaitScreen)
 
 TEST_F(EmuWatch, PacedWindowShowsTheKeyWaitScreenAndEndsOnAKey)
 {
-    start("'" PC98EMU_PATH "' --window --pace 486dx2-66 --vram v.bin --no-png '" DEMO_COM_PATH
-          "'");
+    start("'" PC98EMU_PATH "' --window --pace 486dx2-66 --vram v.bin --no-png '" DEMO_COM_PATH "'");
     const std::string id = window_titled("pc98emu", "waiting for a key", 120);
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
     const std::string title = x("xprop -id " + id + " -notype _NET_WM_NAME");

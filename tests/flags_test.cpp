@@ -67,11 +67,8 @@ TEST_P(FlagsTest, CallersFlagsComeBackAndStoresAreTheSame)
     const std::vector<std::string> plain = rec.lines();
     // Each flag set and clear, the direction both ways with the others.
     const uint32_t patterns[] = {
-        RESERVED_ONE | ARITHMETIC | DF | IF,
-        RESERVED_ONE | ARITHMETIC | IF,
-        RESERVED_ONE | DF,
-        RESERVED_ONE | CF | ZF | OF | DF,
-        RESERVED_ONE | PF | AF | SF | IF,
+        RESERVED_ONE | ARITHMETIC | DF | IF, RESERVED_ONE | ARITHMETIC | IF,   RESERVED_ONE | DF,
+        RESERVED_ONE | CF | ZF | OF | DF,    RESERVED_ONE | PF | AF | SF | IF,
     };
     for (uint32_t before : patterns) {
         call_with(before);

@@ -5,8 +5,8 @@
 #include "platform/platform.h"
 
 using pc98::Ev;
-using pc98test::ImplCaseName;
 using pc98test::cases_of;
+using pc98test::ImplCaseName;
 using pc98test::pixels;
 using pc98test::positions;
 using pc98test::stores;
@@ -36,23 +36,23 @@ TEST_P(LinePixelsTest, StoresThePixelsInOrder)
 }
 
 const LineCase line_cases[] = {
-        LineCase{"single_point", 5, 5, 5, 5, "(5,5)"},
-        LineCase{"horizontal_rightward", 2, 10, 6, 10, "(2,10) (3,10) (4,10) (5,10) (6,10)"},
-        LineCase{"horizontal_leftward", 6, 10, 2, 10, "(6,10) (5,10) (4,10) (3,10) (2,10)"},
-        LineCase{"vertical_top_first", 4, 2, 4, 6, "(4,2) (4,3) (4,4) (4,5) (4,6)"},
-        LineCase{"vertical_bottom_first", 4, 6, 4, 2, "(4,2) (4,3) (4,4) (4,5) (4,6)"},
-        // 45 degrees: the first move is straight, the lower endpoint missed.
-        LineCase{"diagonal_rightward", 0, 0, 3, 3, "(0,0) (1,0) (2,1) (3,2)"},
-        LineCase{"diagonal_leftward", 3, 0, 0, 3, "(3,0) (2,0) (1,1) (0,2)"},
-        LineCase{"diagonal_shortest", 0, 0, 1, 1, "(0,0) (1,0)"},
-        LineCase{"diagonal_bottom_first_rightward", 3, 3, 0, 0, "(0,0) (1,0) (2,1) (3,2)"},
-        LineCase{"diagonal_bottom_first_leftward", 0, 3, 3, 0, "(3,0) (2,0) (1,1) (0,2)"},
-        LineCase{"shallow_rightward", 0, 0, 5, 2, "(0,0) (1,0) (2,0) (3,1) (4,1) (5,2)"},
-        LineCase{"shallow_leftward", 5, 0, 0, 2, "(5,0) (4,0) (3,0) (2,1) (1,1) (0,2)"},
-        LineCase{"steep_rightward", 0, 0, 2, 5, "(0,0) (0,1) (0,2) (1,3) (1,4) (2,5)"},
-        LineCase{"steep_leftward", 2, 0, 0, 5, "(2,0) (2,1) (2,2) (1,3) (1,4) (0,5)"},
-        LineCase{"shallow_bottom_first", 5, 2, 0, 0, "(0,0) (1,0) (2,0) (3,1) (4,1) (5,2)"},
-        LineCase{"steep_bottom_first", 0, 5, 2, 0, "(2,0) (2,1) (2,2) (1,3) (1,4) (0,5)"}};
+    LineCase{"single_point", 5, 5, 5, 5, "(5,5)"},
+    LineCase{"horizontal_rightward", 2, 10, 6, 10, "(2,10) (3,10) (4,10) (5,10) (6,10)"},
+    LineCase{"horizontal_leftward", 6, 10, 2, 10, "(6,10) (5,10) (4,10) (3,10) (2,10)"},
+    LineCase{"vertical_top_first", 4, 2, 4, 6, "(4,2) (4,3) (4,4) (4,5) (4,6)"},
+    LineCase{"vertical_bottom_first", 4, 6, 4, 2, "(4,2) (4,3) (4,4) (4,5) (4,6)"},
+    // 45 degrees: the first move is straight, the lower endpoint missed.
+    LineCase{"diagonal_rightward", 0, 0, 3, 3, "(0,0) (1,0) (2,1) (3,2)"},
+    LineCase{"diagonal_leftward", 3, 0, 0, 3, "(3,0) (2,0) (1,1) (0,2)"},
+    LineCase{"diagonal_shortest", 0, 0, 1, 1, "(0,0) (1,0)"},
+    LineCase{"diagonal_bottom_first_rightward", 3, 3, 0, 0, "(0,0) (1,0) (2,1) (3,2)"},
+    LineCase{"diagonal_bottom_first_leftward", 0, 3, 3, 0, "(3,0) (2,0) (1,1) (0,2)"},
+    LineCase{"shallow_rightward", 0, 0, 5, 2, "(0,0) (1,0) (2,0) (3,1) (4,1) (5,2)"},
+    LineCase{"shallow_leftward", 5, 0, 0, 2, "(5,0) (4,0) (3,0) (2,1) (1,1) (0,2)"},
+    LineCase{"steep_rightward", 0, 0, 2, 5, "(0,0) (0,1) (0,2) (1,3) (1,4) (2,5)"},
+    LineCase{"steep_leftward", 2, 0, 0, 5, "(2,0) (2,1) (2,2) (1,3) (1,4) (0,5)"},
+    LineCase{"shallow_bottom_first", 5, 2, 0, 0, "(0,0) (1,0) (2,0) (3,1) (4,1) (5,2)"},
+    LineCase{"steep_bottom_first", 0, 5, 2, 0, "(2,0) (2,1) (2,2) (1,3) (1,4) (0,5)"}};
 
 INSTANTIATE_TEST_SUITE_P(Lines, LinePixelsTest, cases_of(line_cases), ImplCaseName());
 
@@ -91,30 +91,55 @@ TEST_P(LineBanksTest, StepsTheBanksAfterEveryMoveThatLeavesWindowA)
 }
 
 const CrossCase cross_cases[] = {
-        CrossCase{"rightward_bank_up", 125, 51, 131, 51,
-                  {"7FFD/0000", "7FFE/0000", "7FFF/0000", "0000/0001", "0001/0001", "0002/0001",
-                   "0003/0001"},
-                  1, 2},
-        CrossCase{"leftward_bank_down", 131, 51, 125, 51,
-                  {"0003/0001", "0002/0001", "0001/0001", "0000/0001", "7FFF/0000", "7FFE/0000",
-                   "7FFD/0000"},
-                  0, 1},
-        CrossCase{"vertical_bank_up", 128, 48, 128, 54,
-                  {"7880/0000", "7B00/0000", "7D80/0000", "0000/0001", "0280/0001", "0500/0001",
-                   "0780/0001"},
-                  1, 2},
-        // Diagonal up, leftward down, diagonal up again.
-        CrossCase{"three_crossings", 140, 50, 120, 52,
-                  {"7D8C/0000", "7D8B/0000", "7D8A/0000", "7D89/0000", "7D88/0000", "7D87/0000",
-                   "7D86/0000", "7D85/0000", "0004/0001", "0003/0001", "0002/0001", "0001/0001",
-                   "0000/0001", "7FFF/0000", "7FFE/0000", "027D/0001", "027C/0001", "027B/0001",
-                   "027A/0001", "0279/0001", "0278/0001"},
-                  1, 2},
-        CrossCase{"last_move_crosses", 120, 51, 127, 51,
-                  {"7FF8/0000", "7FF9/0000", "7FFA/0000", "7FFB/0000", "7FFC/0000", "7FFD/0000",
-                   "7FFE/0000", "7FFF/0000"},
-                  1, 2},
-        CrossCase{"single_point_steps_down", 128, 51, 128, 51, {"0000/0001"}, 0, 1}};
+    CrossCase{
+        "rightward_bank_up",
+        125,
+        51,
+        131,
+        51,
+        {"7FFD/0000", "7FFE/0000", "7FFF/0000", "0000/0001", "0001/0001", "0002/0001", "0003/0001"},
+        1,
+        2},
+    CrossCase{
+        "leftward_bank_down",
+        131,
+        51,
+        125,
+        51,
+        {"0003/0001", "0002/0001", "0001/0001", "0000/0001", "7FFF/0000", "7FFE/0000", "7FFD/0000"},
+        0,
+        1},
+    CrossCase{
+        "vertical_bank_up",
+        128,
+        48,
+        128,
+        54,
+        {"7880/0000", "7B00/0000", "7D80/0000", "0000/0001", "0280/0001", "0500/0001", "0780/0001"},
+        1,
+        2},
+    // Diagonal up, leftward down, diagonal up again.
+    CrossCase{
+        "three_crossings",
+        140,
+        50,
+        120,
+        52,
+        {"7D8C/0000", "7D8B/0000", "7D8A/0000", "7D89/0000", "7D88/0000", "7D87/0000", "7D86/0000",
+         "7D85/0000", "0004/0001", "0003/0001", "0002/0001", "0001/0001", "0000/0001", "7FFF/0000",
+         "7FFE/0000", "027D/0001", "027C/0001", "027B/0001", "027A/0001", "0279/0001", "0278/0001"},
+        1,
+        2},
+    CrossCase{"last_move_crosses",
+              120,
+              51,
+              127,
+              51,
+              {"7FF8/0000", "7FF9/0000", "7FFA/0000", "7FFB/0000", "7FFC/0000", "7FFD/0000",
+               "7FFE/0000", "7FFF/0000"},
+              1,
+              2},
+    CrossCase{"single_point_steps_down", 128, 51, 128, 51, {"0000/0001"}, 0, 1}};
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineBanksTest, cases_of(cross_cases), ImplCaseName());
 

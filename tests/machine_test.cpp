@@ -10,10 +10,10 @@ namespace {
 
 TEST_F(MachineTest, BankRegistersReadBackWordsAndKeepTheOtherByte)
 {
-    m().bank_write(4, 2, 0x1203);   // word write
-    m().bank_write(4, 1, 0x0A);     // low byte alone
+    m().bank_write(4, 2, 0x1203);  // word write
+    m().bank_write(4, 1, 0x0A);    // low byte alone
     EXPECT_EQ(m().bank_read(4, 2), 0x120A);
-    m().bank_write(7, 1, 0x34);     // high byte of register B alone
+    m().bank_write(7, 1, 0x34);  // high byte of register B alone
     m().bank_write(6, 1, 0xFF);
     EXPECT_EQ(m().bank_read(6, 2), 0x34FF);
     EXPECT_EQ(m().bank_read(5, 1), 0x12);
@@ -57,21 +57,42 @@ TEST(MachineFaults, AccessesOutsideTheModelStopTheRun)
         const char* says;
     } cases[] = {
         {"bank read at 0", [](Machine& m) { m.bank_read(0, 2); }, "bank register read"},
-        {"bank word at odd offset", [](Machine& m) { m.bank_write(5, 2, 1); }, "bank register write"},
+        {"bank word at odd offset", [](Machine& m) { m.bank_write(5, 2, 1); },
+         "bank register write"},
         {"bank dword", [](Machine& m) { m.bank_write(4, 4, 1); }, "bank register write"},
         {"work-area byte 0500h", [](Machine& m) { m.work_read(0x500); }, "work-area read"},
         {"write to 045Ch", [](Machine& m) { m.work_write(0x45C, 0); }, "work-area write"},
         {"port 6Ah", [](Machine& m) { m.port_out(0x6A, 0x21); }, "port other than A2h"},
         {"GDC command 40h", [](Machine& m) { m.port_out(0xA2, 0x40); }, "other than 0Ch/0Dh"},
-        {"int 18h AH=40h", [](Machine& m) { pc98::Regs r{0x4000, 0, 0, 0}; m.interrupt(0x18, r); },
+        {"int 18h AH=40h",
+         [](Machine& m) {
+             pc98::Regs r{0x4000, 0, 0, 0};
+             m.interrupt(0x18, r);
+         },
          "int 18h with AH=40h"},
-        {"int 21h AH=09h", [](Machine& m) { pc98::Regs r{0x0900, 0, 0, 0}; m.interrupt(0x21, r); },
+        {"int 21h AH=09h",
+         [](Machine& m) {
+             pc98::Regs r{0x0900, 0, 0, 0};
+             m.interrupt(0x21, r);
+         },
          "int 21h with AH=09h"},
-        {"int 10h", [](Machine& m) { pc98::Regs r{0x0000, 0, 0, 0}; m.interrupt(0x10, r); },
+        {"int 10h",
+         [](Machine& m) {
+             pc98::Regs r{0x0000, 0, 0, 0};
+             m.interrupt(0x10, r);
+         },
          "int 10h"},
-        {"mode 30h with BH=11h", [](Machine& m) { pc98::Regs r{0x300C, 0x1100, 0, 0}; m.interrupt(0x18, r); },
+        {"mode 30h with BH=11h",
+         [](Machine& m) {
+             pc98::Regs r{0x300C, 0x1100, 0, 0};
+             m.interrupt(0x18, r);
+         },
          "mode other than"},
-        {"key wait with no key", [](Machine& m) { pc98::Regs r{0x0800, 0, 0, 0}; m.interrupt(0x21, r); },
+        {"key wait with no key",
+         [](Machine& m) {
+             pc98::Regs r{0x0800, 0, 0, 0};
+             m.interrupt(0x21, r);
+         },
          "no key is scripted"},
     };
     for (const auto& c : cases) {
@@ -109,7 +130,7 @@ TEST(MachineDigest, TellsRunsApartAndCutsSegmentsWhereAsked)
     const auto cut = run(5, 2);
     EXPECT_EQ(cut[0], run(5, 0)[0]);  // the whole digest does not depend on the cut
     EXPECT_EQ(cut[2], 2u);
-    EXPECT_EQ(cut[4], 2u);            // the first segment ends after the second event
+    EXPECT_EQ(cut[4], 2u);  // the first segment ends after the second event
     EXPECT_NE(cut[3], run(5, 0)[3]);
 }
 
@@ -150,8 +171,9 @@ TEST(MachineConsole, StreamsEveryByteAndKeepsTheFirst)
 {
     std::string streamed;
     pc98::MachineConfig c;
-    c.on_console = {[](void* ctx, uint8_t b) { static_cast<std::string*>(ctx)->push_back((char)b); },
-                    &streamed};
+    c.on_console = {
+        [](void* ctx, uint8_t b) { static_cast<std::string*>(ctx)->push_back((char)b); },
+        &streamed};
     std::unique_ptr<Machine> m(new Machine(c));
     std::string written;
     for (int i = 0; i < 5000; i++) {

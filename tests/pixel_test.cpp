@@ -6,8 +6,8 @@
 #include "graphics/banks.h"
 
 using pc98::Ev;
-using pc98test::MachineTest;
 using pc98test::bank_traffic;
+using pc98test::MachineTest;
 
 namespace {
 
@@ -139,16 +139,13 @@ const StepInRoutine steps_in_routines[] = {
     {"line_down", pc98test::Routine::DrawLine, {384, 400, 384, 420, 1, 0x3F}, 0x0100, 0x0201},
     // Its one diagonal move, from (386, 408) to (387, 409), crosses.
     {"line_diagonal", pc98test::Routine::DrawLine, {380, 408, 392, 409, 1, 0x3F}, 0x0100, 0x0201},
-    {"line_left_below_bank_0", pc98test::Routine::DrawLine, {0, 0, 0, 0, 1, 0x20}, 0x01FF,
-     0x0100},
+    {"line_left_below_bank_0", pc98test::Routine::DrawLine, {0, 0, 0, 0, 1, 0x20}, 0x01FF, 0x0100},
     {"fill_box_rows", pc98test::Routine::FillBox, {380, 408, 387, 409, 1, 0x3F}, 0x0100, 0x0201},
-    {"fill_box_wide_rows", pc98test::Routine::FillBox, {0, 408, 639, 409, 1, 0x3F}, 0x0100,
-     0x0201},
+    {"fill_box_wide_rows", pc98test::Routine::FillBox, {0, 408, 639, 409, 1, 0x3F}, 0x0100, 0x0201},
     // Interior rows from 401 and from 402: the crossing after row 409 falls
     // on an even and on an odd store of each column.
     {"draw_box_columns", pc98test::Routine::DrawBox, {0, 400, 3, 420, 1, 0x3F}, 0x0100, 0x0201},
-    {"draw_box_columns_odd", pc98test::Routine::DrawBox, {0, 401, 3, 420, 1, 0x3F}, 0x0100,
-     0x0201},
+    {"draw_box_columns_odd", pc98test::Routine::DrawBox, {0, 401, 3, 420, 1, 0x3F}, 0x0100, 0x0201},
     // The steps from the top edge to the right one and from the start to
     // the left one.
     {"draw_box_edges", pc98test::Routine::DrawBox, {300, 409, 390, 411, 1, 0x3F}, 0x0100, 0x0201},
@@ -177,7 +174,7 @@ TEST_F(BankHelperTest, PairedBanksLetARunPassTheEndOfWindowA)
     ASSERT_EQ(start, 0x7FFE);
     const uint16_t b = 3;
     EXPECT_EQ(bank_traffic(rec), (std::vector<std::string>{"bank-write w2 E000:0004 0003",
-                                                          "bank-write w2 E000:0006 0004"}));
+                                                           "bank-write w2 E000:0006 0004"}));
     uint16_t pos = start;
     for (int i = 0; i < 4; i++) vram_wr8(pos++, 0x11);
     EXPECT_EQ(pos, 0x8002);

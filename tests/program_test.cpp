@@ -54,8 +54,7 @@ std::vector<std::string> calls_outside_drawing(const pc98test::Recorder& rec)
 {
     std::vector<std::string> r;
     for (const auto& line : rec.lines())
-        if (line.rfind("int ", 0) == 0 || line.rfind("out ", 0) == 0 ||
-            line.rfind("work-", 0) == 0)
+        if (line.rfind("int ", 0) == 0 || line.rfind("out ", 0) == 0 || line.rfind("work-", 0) == 0)
             r.push_back(line);
     return r;
 }
@@ -120,7 +119,8 @@ std::string shift_jis(const std::string& utf8)
 
 TEST(Messages, AreTheTextsInShiftJis)
 {
-    EXPECT_EQ(MSG_NO_EXTENDED_GRAPHICS, shift_jis("拡張グラフィック・アーキテクチャがありません。"));
+    EXPECT_EQ(MSG_NO_EXTENDED_GRAPHICS,
+              shift_jis("拡張グラフィック・アーキテクチャがありません。"));
     EXPECT_EQ(MSG_480_LINE_FAILED, shift_jis("480line mode 設定に失敗しました。\n"));
     EXPECT_EQ(MSG_400_LINE_FAILED, shift_jis("400line mode 設定に失敗しました。\n"));
 }

@@ -43,11 +43,17 @@ enum class Routine : uint8_t {
 
 inline const char* routine_name(Routine r)
 {
-    static const char* const names[] = {
-        "has_extended_graphics", "graphics_display_on", "graphics_display_off",
-        "set_480_line_mode",     "set_400_line_mode",   "clear_pages",
-        "put_pixel",             "get_pixel",           "draw_line",
-        "fill_box",              "draw_box"};
+    static const char* const names[] = {"has_extended_graphics",
+                                        "graphics_display_on",
+                                        "graphics_display_off",
+                                        "set_480_line_mode",
+                                        "set_400_line_mode",
+                                        "clear_pages",
+                                        "put_pixel",
+                                        "get_pixel",
+                                        "draw_line",
+                                        "fill_box",
+                                        "draw_box"};
     return names[(int)r];
 }
 

@@ -49,7 +49,10 @@ protected:
         s << f.rdbuf();
         return s.str();
     }
-    bool exists(const std::string& name) const { return access((dir_ + "/" + name).c_str(), F_OK) == 0; }
+    bool exists(const std::string& name) const
+    {
+        return access((dir_ + "/" + name).c_str(), F_OK) == 0;
+    }
 
     std::string dir_;
 };
@@ -116,9 +119,9 @@ TEST_F(RunnerTest, ExitCodesAndConsoleBytesOfTheFailures)
 
 TEST_F(RunnerTest, BadUsageIsRefusedWithCode64AndWritesNothing)
 {
-    const char* bad[] = {"--frobnicate", "--fail-480", "--fail-480 12345", "--fail-400 xyz",
-                         "--key", "--key toolong", "--palette purple", "stray",
-                         "--trace", "--count", "--max-instructions 5"};
+    const char* bad[] = {"--frobnicate", "--fail-480",    "--fail-480 12345",    "--fail-400 xyz",
+                         "--key",        "--key toolong", "--palette purple",    "stray",
+                         "--trace",      "--count",       "--max-instructions 5"};
     for (const char* args : bad) {
         EXPECT_EQ(run(std::string(args) + " --png out.png --trace t.txt --vram v.bin"), 64) << args;
         EXPECT_NE(file("stderr.txt").find("pc98run:"), std::string::npos) << args;
@@ -178,8 +181,8 @@ TEST_F(RunnerTest, AFullFilesystemLeavesNoTruncatedOutput)
         GTEST_SKIP() << "neither a private tmpfs nor a file-size limit can be set here";
 
     for (const char* option : {"--png", "--vram", "--trace"}) {
-        const std::string opts = std::string(option == std::string("--png") ? "" : "--no-png ") +
-                                 option + " out";
+        const std::string opts =
+            std::string(option == std::string("--png") ? "" : "--no-png ") + option + " out";
         const int code = shell(wrap + "cd fs && echo old >out && '" PC98RUN_PATH "' " + opts +
                                " >/dev/null 2>../stderr.txt; echo $? >../code.txt; "
                                "ls -A >../files.txt; cat out >../out.txt'");
@@ -249,7 +252,12 @@ TEST(ConsoleStream, DecodesShiftJisByteByByteAndPassesWhatDoesNotDecode)
     } cases[] = {
         {"a kanji", "\x8A\x67", true, "\xE6\x8B\xA1"},
         {"ASCII around it", "a\x8A\x67\n", true, "a\xE6\x8B\xA1\n"},
-        {"a byte that is no Shift-JIS", "\xFF" "b", true, "\xFF" "b"},
+        {"a byte that is no Shift-JIS",
+         "\xFF"
+         "b",
+         true,
+         "\xFF"
+         "b"},
         {"a lead byte and a byte that cannot follow", "\x8A\x20", true, "\x8A\x20"},
         {"a lead byte at the end", "c\x8A", true, "c\x8A"},
         {"a kanji after bytes that are not", "\xFF\xFF\x8A\x67", true, "\xFF\xFF\xE6\x8B\xA1"},
@@ -281,14 +289,22 @@ TEST(RunOptions, NumbersAreParsedStrictly)
         bool emulator;
         std::vector<const char*> args;
     } bad[] = {
-        {false, {"--fail-480", "-1"}},        {false, {"--fail-480", " 12"}},
-        {false, {"--fail-480", "+1"}},        {false, {"--fail-480", "0x0x1"}},
-        {false, {"--fail-480", "12345"}},     {false, {"--fail-480", "0x"}},
-        {false, {"--fail-480", ""}},          {false, {"--fail-400", "12 "}},
-        {false, {"--fail-400", "1g"}},        {false, {"--key", "0x-1"}},
-        {false, {"--key", "0x100"}},          {false, {"--key", "0x0x1"}},
-        {false, {"--key", "0x"}},             {false, {"--key", ""}},
-        {false, {"--key", "ab"}},             {true, {"--max-instructions", " -5", "P"}},
+        {false, {"--fail-480", "-1"}},
+        {false, {"--fail-480", " 12"}},
+        {false, {"--fail-480", "+1"}},
+        {false, {"--fail-480", "0x0x1"}},
+        {false, {"--fail-480", "12345"}},
+        {false, {"--fail-480", "0x"}},
+        {false, {"--fail-480", ""}},
+        {false, {"--fail-400", "12 "}},
+        {false, {"--fail-400", "1g"}},
+        {false, {"--key", "0x-1"}},
+        {false, {"--key", "0x100"}},
+        {false, {"--key", "0x0x1"}},
+        {false, {"--key", "0x"}},
+        {false, {"--key", ""}},
+        {false, {"--key", "ab"}},
+        {true, {"--max-instructions", " -5", "P"}},
         {true, {"--max-instructions", "-5", "P"}},
         {true, {"--max-instructions", "+5", "P"}},
         {true, {"--max-instructions", "0", "P"}},
@@ -297,14 +313,20 @@ TEST(RunOptions, NumbersAreParsedStrictly)
         {true, {"--max-instructions", "99999999999999999999", "P"}},
         {true, {"--max-instructions", "0x10", "P"}},
         {true, {"--max-instructions", "5 ", "P"}},
-        {true, {"--split-at", ",,,", "P"}},   {true, {"--split-at", "5,3", "P"}},
-        {true, {"--split-at", "5,5", "P"}},   {true, {"--split-at", "1,", "P"}},
-        {true, {"--split-at", ",1", "P"}},    {true, {"--split-at", "1,,2", "P"}},
-        {true, {"--split-at", "0", "P"}},     {true, {"--split-at", "", "P"}},
+        {true, {"--split-at", ",,,", "P"}},
+        {true, {"--split-at", "5,3", "P"}},
+        {true, {"--split-at", "5,5", "P"}},
+        {true, {"--split-at", "1,", "P"}},
+        {true, {"--split-at", ",1", "P"}},
+        {true, {"--split-at", "1,,2", "P"}},
+        {true, {"--split-at", "0", "P"}},
+        {true, {"--split-at", "", "P"}},
         {true, {"--split-at", "1, 2", "P"}},
         {true, {"--split-at", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16", "P"}},
-        {true, {"--mhz", "0", "P"}},          {true, {"--mhz", "1001", "P"}},
-        {true, {"--mhz", "-66", "P"}},        {true, {"--vram-wait", "1001", "P"}},
+        {true, {"--mhz", "0", "P"}},
+        {true, {"--mhz", "1001", "P"}},
+        {true, {"--mhz", "-66", "P"}},
+        {true, {"--vram-wait", "1001", "P"}},
         {true, {"--vram-wait", "+1", "P"}},
     };
     for (const auto& c : bad) {
@@ -319,9 +341,22 @@ TEST(RunOptions, NumbersAreParsedStrictly)
             << shown;
     }
 
-    const char* good[] = {"runner", "--fail-480", "0X0a", "--fail-400", "FFFF", "--key", "0xff",
-                          "--max-instructions", "18446744073709551615", "--split-at", "1,5,90",
-                          "--mhz", "1000", "--vram-wait", "0", "P"};
+    const char* good[] = {"runner",
+                          "--fail-480",
+                          "0X0a",
+                          "--fail-400",
+                          "FFFF",
+                          "--key",
+                          "0xff",
+                          "--max-instructions",
+                          "18446744073709551615",
+                          "--split-at",
+                          "1,5,90",
+                          "--mhz",
+                          "1000",
+                          "--vram-wait",
+                          "0",
+                          "P"};
     pc98::RunOptions o;
     ASSERT_EQ(pc98::parse_run_options(16, (char**)good, true, o), -1);
     EXPECT_EQ(o.fail_480_ax, 0x000A);

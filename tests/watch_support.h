@@ -123,7 +123,8 @@ inline Shot read_xwd(const std::string& path)
     Shot s;
     const std::vector<uint8_t> b = read_file(path);
     auto u32 = [&](size_t at) {
-        return (uint32_t)b[at] << 24 | (uint32_t)b[at + 1] << 16 | (uint32_t)b[at + 2] << 8 | b[at + 3];
+        return (uint32_t)b[at] << 24 | (uint32_t)b[at + 1] << 16 | (uint32_t)b[at + 2] << 8 |
+               b[at + 3];
     };
     if (b.size() < 100 || u32(4) != 7) {
         s.error = "not an XWD file";
@@ -150,10 +151,11 @@ inline Shot read_xwd(const std::string& path)
     for (int y = 0; y < s.height; y++)
         for (int x = 0; x < s.width; x++) {
             const uint8_t* p = &b[data + (size_t)y * line + (size_t)x * (bpp / 8)];
-            const uint32_t v = byte_order == 0
-                                   ? (uint32_t)p[0] | p[1] << 8 | p[2] << 16 | (bpp == 32 ? p[3] << 24 : 0)
-                                   : (bpp == 32 ? (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]
-                                                : (uint32_t)p[0] << 16 | p[1] << 8 | p[2]);
+            const uint32_t v =
+                byte_order == 0
+                    ? (uint32_t)p[0] | p[1] << 8 | p[2] << 16 | (bpp == 32 ? p[3] << 24 : 0)
+                    : (bpp == 32 ? (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]
+                                 : (uint32_t)p[0] << 16 | p[1] << 8 | p[2]);
             s.pixels.push_back(pc98::Rgb{channel(v, red), channel(v, green), channel(v, blue)});
         }
     return s;
@@ -243,7 +245,8 @@ protected:
         // Up once a client gets an answer from it.
         for (int i = 0; i < 100 && x("xdotool getdisplaygeometry").empty(); i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_NE(x("xdotool getdisplaygeometry"), "") << "Xvfb on " << display_ << " answers nothing";
+        ASSERT_NE(x("xdotool getdisplaygeometry"), "")
+            << "Xvfb on " << display_ << " answers nothing";
     }
     void TearDown() override
     {
@@ -265,8 +268,8 @@ protected:
         if (runner_ == 0) {
             setenv("DISPLAY", display_.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
-            const std::string cmd = "cd '" + dir_ + "' && exec " + command +
-                                    " >stdout.txt 2>stderr.txt";
+            const std::string cmd =
+                "cd '" + dir_ + "' && exec " + command + " >stdout.txt 2>stderr.txt";
             execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
             _exit(127);
         }
@@ -305,7 +308,8 @@ protected:
         auto send = (Send)dlsym(x11, "XSendEvent");
         auto sync = (Call)dlsym(x11, "XFlush");
         auto close_display = (Call)dlsym(x11, "XCloseDisplay");
-        void* d = open && intern && send && sync && close_display ? open(display_.c_str()) : nullptr;
+        void* d =
+            open && intern && send && sync && close_display ? open(display_.c_str()) : nullptr;
         bool sent = false;
         if (d) {
             // XClientMessageEvent inside the 24 longs of an XEvent.
@@ -342,7 +346,8 @@ protected:
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < until) {
-            const std::string id = x("xdotool search --class '^" + name + "$' 2>/dev/null | head -1");
+            const std::string id =
+                x("xdotool search --class '^" + name + "$' 2>/dev/null | head -1");
             if (!id.empty() &&
                 x("xprop -id " + id + " -notype _NET_WM_NAME").find(text) != std::string::npos)
                 return id;

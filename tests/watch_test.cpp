@@ -37,19 +37,19 @@ struct Step {
 };
 struct Script {
     const char* name;
-    std::vector<Step> samples;  // the last one is the key wait
-    int height;                 // of the logical screen
-    std::vector<int> delays;    // of the frames written
+    std::vector<Step> samples;              // the last one is the key wait
+    int height;                             // of the logical screen
+    std::vector<int> delays;                // of the frames written
     std::vector<std::array<int, 4>> rects;  // each frame's stored left, top, width, height
 };
 
 const Script SCRIPTS[] = {
     {"MergesEqualScreensAndStoresWhatChanged",
-     {{0, false, 400, -1, 0},      // black before the graphics screen is on
-      {40, true, 480, 100, 50, 7}, // a box appears
-      {80, true, 480, -1, 0},      // nothing new: the frame before lasts longer
+     {{0, false, 400, -1, 0},       // black before the graphics screen is on
+      {40, true, 480, 100, 50, 7},  // a box appears
+      {80, true, 480, -1, 0},       // nothing new: the frame before lasts longer
       {120, true, 480, 300, 400, 9},
-      {133, true, 480, -1, 0}},    // the key wait shows what was there
+      {133, true, 480, -1, 0}},  // the key wait shows what was there
      480,
      {4, 8, pc98::Recorder::HOLD_CS},
      {{0, 0, 640, 400}, {100, 50, 8, 8}, {300, 400, 8, 8}}},
@@ -59,7 +59,9 @@ const Script SCRIPTS[] = {
      {4, 1, pc98::Recorder::HOLD_CS},
      {{0, 0, 640, 400}, {632, 392, 8, 8}, {10, 10, 8, 8}}},
     {"RoundsEachFrameFromItsStartAndEnd",  // 15 ms frames: delays 2, 1, 2 sum to 5
-     {{0, true, 480, 0, 0, 1}, {15, true, 480, 8, 0, 2}, {30, true, 480, 16, 0, 3},
+     {{0, true, 480, 0, 0, 1},
+      {15, true, 480, 8, 0, 2},
+      {30, true, 480, 16, 0, 3},
       {45, true, 480, 24, 0, 4}},
      480,
      {2, 1, 2, pc98::Recorder::HOLD_CS},
@@ -175,8 +177,8 @@ TEST_F(WatchRunner, RecordingEndsOnTheKeyWaitScreenAfterTheEventsBeforeIt)
     ASSERT_GE(g.frames.size(), 2u);
     const std::vector<uint8_t> vram = pc98test::read_file(dir_ + "/v.bin");
     ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
-    EXPECT_TRUE(std::equal(g.frames.back().picture.begin(), g.frames.back().picture.end(),
-                           vram.begin()));
+    EXPECT_TRUE(
+        std::equal(g.frames.back().picture.begin(), g.frames.back().picture.end(), vram.begin()));
     EXPECT_EQ(g.frames.back().delay_cs, (int)pc98::Recorder::HOLD_CS);
     // One frame each 50 ms (5 cs) of a screen that changes all along, then
     // the key-wait screen.
@@ -307,12 +309,18 @@ TEST(Pace, NamesAProcessorFamilyAModelAndARate)
         pc98::Cpu cpu;
         unsigned mhz;  // 0: the family's usual rate
     } cases[] = {
-        {"486dx2-66", true, pc98::Cpu::I486, 66},  {"386dx-25", true, pc98::Cpu::I386, 25},
-        {"pentium-90", true, pc98::Cpu::Pentium, 90}, {"486", true, pc98::Cpu::I486, 0},
-        {"386sx-16", true, pc98::Cpu::I386, 16},  {"486dx4-100", true, pc98::Cpu::I486, 100},
-        {"486dx2-", false, {}, 0},                 {"486dx2-0", false, {}, 0},
-        {"486-66x", false, {}, 0},                 {"286-12", false, {}, 0},
-        {"486DX2-66", false, {}, 0},               {"pentium-1001", false, {}, 0},
+        {"486dx2-66", true, pc98::Cpu::I486, 66},
+        {"386dx-25", true, pc98::Cpu::I386, 25},
+        {"pentium-90", true, pc98::Cpu::Pentium, 90},
+        {"486", true, pc98::Cpu::I486, 0},
+        {"386sx-16", true, pc98::Cpu::I386, 16},
+        {"486dx4-100", true, pc98::Cpu::I486, 100},
+        {"486dx2-", false, {}, 0},
+        {"486dx2-0", false, {}, 0},
+        {"486-66x", false, {}, 0},
+        {"286-12", false, {}, 0},
+        {"486DX2-66", false, {}, 0},
+        {"pentium-1001", false, {}, 0},
         {"", false, {}, 0},
     };
     for (const auto& c : cases) {

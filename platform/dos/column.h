@@ -13,35 +13,36 @@
 PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
 {
     uint16_t p = pos, n = count;
-    asm volatile("testw %w[n], %w[n]\n\t"
-                 "jz 9f\n"
-                 "1:\n\t"
-                 "movb %[c], %%fs:(%[p])\n\t"
-                 "addw $640, %w[p]\n\t"
-                 "js 3f\n"
-                 "4:\n\t"
-                 "decw %w[n]\n\t"
-                 "jz 9f\n\t"
-                 "movb %[c], %%fs:(%[p])\n\t"
-                 "addw $640, %w[p]\n\t"
-                 "js 5f\n\t"
-                 "decw %w[n]\n\t"
-                 "jnz 1b\n\t"
-                 "jmp 9f\n"
-                 "3:\n\t"
-                 "incb %%gs:%c[ba]\n\t"
-                 "incb %%gs:%c[bb]\n\t"
-                 "andw $0x7FFF, %w[p]\n\t"
-                 "jmp 4b\n"
-                 "5:\n\t"
-                 "incb %%gs:%c[ba]\n\t"
-                 "incb %%gs:%c[bb]\n\t"
-                 "andw $0x7FFF, %w[p]\n\t"
-                 "decw %w[n]\n\t"
-                 "jnz 1b\n"
-                 "9:"
-                 : [p] "+&D"(p), [n] "+&r"(n)
-                 : [c] "q"(colour), [ba] "i"(BANK_A), [bb] "i"(BANK_B)
-                 : "memory", "cc");
+    asm volatile(
+        "testw %w[n], %w[n]\n\t"
+        "jz 9f\n"
+        "1:\n\t"
+        "movb %[c], %%fs:(%[p])\n\t"
+        "addw $640, %w[p]\n\t"
+        "js 3f\n"
+        "4:\n\t"
+        "decw %w[n]\n\t"
+        "jz 9f\n\t"
+        "movb %[c], %%fs:(%[p])\n\t"
+        "addw $640, %w[p]\n\t"
+        "js 5f\n\t"
+        "decw %w[n]\n\t"
+        "jnz 1b\n\t"
+        "jmp 9f\n"
+        "3:\n\t"
+        "incb %%gs:%c[ba]\n\t"
+        "incb %%gs:%c[bb]\n\t"
+        "andw $0x7FFF, %w[p]\n\t"
+        "jmp 4b\n"
+        "5:\n\t"
+        "incb %%gs:%c[ba]\n\t"
+        "incb %%gs:%c[bb]\n\t"
+        "andw $0x7FFF, %w[p]\n\t"
+        "decw %w[n]\n\t"
+        "jnz 1b\n"
+        "9:"
+        : [p] "+&D"(p), [n] "+&r"(n)
+        : [c] "q"(colour), [ba] "i"(BANK_A), [bb] "i"(BANK_B)
+        : "memory", "cc");
     return p;
 }

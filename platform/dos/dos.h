@@ -14,7 +14,8 @@ PF_INLINE void set_video_segments()
 {
     uint16_t scratch;
     asm volatile("movw %1, %0\n\tmovw %0, %%fs\n\tmovw %2, %0\n\tmovw %0, %%gs"
-                 : "=&r"(scratch) : "i"(PF_VRAM_SEG), "i"(PF_BANK_SEG));
+                 : "=&r"(scratch)
+                 : "i"(PF_VRAM_SEG), "i"(PF_BANK_SEG));
 }
 
 // The address is only a number in the FS or GS segment; the memory operand
@@ -38,9 +39,12 @@ PF_INLINE uint8_t vram_rd8(uint16_t pos)
 PF_INLINE uint16_t vram_stos32(uint16_t pos, uint32_t v, uint16_t count)
 {
     uint32_t di = pos, cx = count;
-    asm volatile("pushw %%es\n\tpushw %%fs\n\tpopw %%es\n\t"
-                 "rep stosl\n\tpopw %%es"
-                 : "+D"(di), "+c"(cx) : "a"(v) : "memory");
+    asm volatile(
+        "pushw %%es\n\tpushw %%fs\n\tpopw %%es\n\t"
+        "rep stosl\n\tpopw %%es"
+        : "+D"(di), "+c"(cx)
+        : "a"(v)
+        : "memory");
     return (uint16_t)di;
 }
 
@@ -90,16 +94,20 @@ PF_INLINE void bank_add16(uint16_t reg, uint16_t v)
 PF_INLINE uint8_t rdwork8(uint16_t off)
 {
     uint8_t v;
-    asm volatile("pushw %%fs\n\tpushw $0\n\tpopw %%fs\n\t"
-                 "movb %%fs:%1, %0\n\tpopw %%fs"
-                 : "=q"(v) : "m"(PF_FAR8(off)));
+    asm volatile(
+        "pushw %%fs\n\tpushw $0\n\tpopw %%fs\n\t"
+        "movb %%fs:%1, %0\n\tpopw %%fs"
+        : "=q"(v)
+        : "m"(PF_FAR8(off)));
     return v;
 }
 PF_INLINE void wrwork8(uint16_t off, uint8_t v)
 {
-    asm volatile("pushw %%fs\n\tpushw $0\n\tpopw %%fs\n\t"
-                 "movb %1, %%fs:%0\n\tpopw %%fs"
-                 : "=m"(PF_FAR8(off)) : "qi"(v));
+    asm volatile(
+        "pushw %%fs\n\tpushw $0\n\tpopw %%fs\n\t"
+        "movb %1, %%fs:%0\n\tpopw %%fs"
+        : "=m"(PF_FAR8(off))
+        : "qi"(v));
 }
 
 PF_INLINE void outb(uint8_t v, uint16_t port)

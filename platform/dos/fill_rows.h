@@ -17,8 +17,7 @@
 // where the row needs them; the step to the next row brings DI to the row's
 // start again before its test of bit 15.
 template <int Lead, int Tail>
-PF_INLINE void pf_fill_rows_unrolled(uint16_t pos, uint16_t rows, uint16_t groups,
-                                     uint32_t pattern)
+PF_INLINE void pf_fill_rows_unrolled(uint16_t pos, uint16_t rows, uint16_t groups, uint32_t pattern)
 {
     uint16_t di = pos, n = rows, entry;
     const uint16_t to_groups = (uint16_t)(Lead - 4 * (8 - groups));
@@ -90,8 +89,8 @@ PF_INLINE void pf_fill_rows_rep(uint16_t pos, uint16_t rows, uint16_t groups, ui
         "jnz 1b\n"
         "9:"
         : [di] "+&D"(di), [n] "+&r"(n), [cx] "=&c"(cx)
-        : [g] "rm"(groups), [next] "rmi"(to_next), "a"(pattern), [lead] "i"(Lead), [tail] "i"(Tail),
-          [ba] "i"(BANK_A), [bb] "i"(BANK_B)
+        : [g] "rm"(groups), [next] "rmi"(to_next),
+          "a"(pattern), [lead] "i"(Lead), [tail] "i"(Tail), [ba] "i"(BANK_A), [bb] "i"(BANK_B)
         : "memory", "cc");
 }
 

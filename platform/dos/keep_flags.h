@@ -13,23 +13,25 @@
 #pragma once
 
 // The frame of `routine`: pushfl, calll work, popfl, then `ret`.
-#define PF_FRAME(routine, work, ret)                                                   \
+#define PF_FRAME(routine, work, ret)                                                        \
     __attribute__((used, section(".discard.frames"))) static void routine##_frame_emitter() \
-    {                                                                                   \
-        asm(".pushsection .text\n\t"                                                    \
-            ".globl %c0\n\t"                                                            \
-            ".type %c0, @function\n"                                                    \
-            "%c0:\n\t"                                                                  \
-            "pushfl\n\t"                                                                \
-            "calll %c1\n\t"                                                             \
-            "popfl\n\t" ret "\n\t"                                                      \
-            ".size %c0, . - %c0\n\t"                                                    \
-            ".popsection"                                                               \
-            : : "i"(routine), "i"(work));                                               \
+    {                                                                                       \
+        asm(".pushsection .text\n\t"                                                        \
+            ".globl %c0\n\t"                                                                \
+            ".type %c0, @function\n"                                                        \
+            "%c0:\n\t"                                                                      \
+            "pushfl\n\t"                                                                    \
+            "calll %c1\n\t"                                                                 \
+            "popfl\n\t" ret                                                                 \
+            "\n\t"                                                                          \
+            ".size %c0, . - %c0\n\t"                                                        \
+            ".popsection"                                                                   \
+            :                                                                               \
+            : "i"(routine), "i"(work));                                                     \
     }
 
-#define PF_KEEP_FLAGS2(routine, work)                                                  \
-    static GFX_CALL void work(uint16_t, uint16_t);                                      \
+#define PF_KEEP_FLAGS2(routine, work)              \
+    static GFX_CALL void work(uint16_t, uint16_t); \
     PF_FRAME(routine, work, "retl")
 
 // The six-argument work takes its stack arguments where the routine's caller
@@ -40,5 +42,5 @@
     __attribute__((regparm(3))) void work(a, b, c, uint32_t, uint32_t, d, e, f)
 
 #define PF_KEEP_FLAGS6(routine, work)                                                  \
-    static PF_WORK6(work, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);  \
+    static PF_WORK6(work, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t); \
     PF_FRAME(routine, work, "retl $12")

@@ -81,7 +81,7 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int1
         "jmp 6b\n"
         "9:"
         : [p] "+&D"(p), [e] "+&r"(error), [n] "+&r"(left)
-        : [c] "q"(colour), [min] "g"(minor), [maj] "g"(major), [s] "i"(Straight),
-          [d] "i"(Diagonal), [ba] "i"(BANK_A), [bb] "i"(BANK_B)
+        : [c] "q"(colour), [min] "g"(minor), [maj] "g"(major), [s] "i"(Straight), [d] "i"(Diagonal),
+          [ba] "i"(BANK_A), [bb] "i"(BANK_B)
         : "memory", "cc");
 }

@@ -11,11 +11,12 @@ PF_INLINE uint16_t vram_store_row(uint16_t pos, uint16_t lead, uint16_t groups, 
                                   uint32_t pattern)
 {
     uint16_t di = pos, cx;
-    asm volatile("movw %[l], %[cx]\n\trep stosb\n\t"
-                 "movw %[g], %[cx]\n\trep stosl\n\t"
-                 "movw %[t], %[cx]\n\trep stosb"
-                 : [di] "+&D"(di), [cx] "=&c"(cx)
-                 : [l] "rm"(lead), [g] "rm"(groups), [t] "rm"(tail), "a"(pattern)
-                 : "memory");
+    asm volatile(
+        "movw %[l], %[cx]\n\trep stosb\n\t"
+        "movw %[g], %[cx]\n\trep stosl\n\t"
+        "movw %[t], %[cx]\n\trep stosb"
+        : [di] "+&D"(di), [cx] "=&c"(cx)
+        : [l] "rm"(lead), [g] "rm"(groups), [t] "rm"(tail), "a"(pattern)
+        : "memory");
     return di;
 }

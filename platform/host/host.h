@@ -57,23 +57,22 @@ PF_INLINE void outb(uint8_t v, uint16_t port) { host_machine->port_out(port, v);
 PF_INLINE void cld() { host_flags &= ~(uint32_t)FLAG_DF; }
 
 // The caller's flags around the work, as the DOS frame keeps them.
-#define PF_KEEP_FLAGS2(routine, work)                                                  \
-    static void work(uint16_t, uint16_t);                                               \
-    GFX_CALL void routine(uint16_t a, uint16_t b)                                       \
-    {                                                                                   \
-        const uint32_t caller_flags = host_flags;                                       \
-        work(a, b);                                                                     \
-        host_flags = caller_flags;                                                      \
+#define PF_KEEP_FLAGS2(routine, work)             \
+    static void work(uint16_t, uint16_t);         \
+    GFX_CALL void routine(uint16_t a, uint16_t b) \
+    {                                             \
+        const uint32_t caller_flags = host_flags; \
+        work(a, b);                               \
+        host_flags = caller_flags;                \
     }
 #define PF_WORK6(work, a, b, c, d, e, f) void work(a, b, c, d, e, f)
-#define PF_KEEP_FLAGS6(routine, work)                                                  \
-    static PF_WORK6(work, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);  \
-    GFX_CALL void routine(uint16_t a, uint16_t b, uint16_t c, uint16_t d, uint16_t e,   \
-                          uint16_t f)                                                   \
-    {                                                                                   \
-        const uint32_t caller_flags = host_flags;                                       \
-        work(a, b, c, d, e, f);                                                         \
-        host_flags = caller_flags;                                                      \
+#define PF_KEEP_FLAGS6(routine, work)                                                             \
+    static PF_WORK6(work, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);            \
+    GFX_CALL void routine(uint16_t a, uint16_t b, uint16_t c, uint16_t d, uint16_t e, uint16_t f) \
+    {                                                                                             \
+        const uint32_t caller_flags = host_flags;                                                 \
+        work(a, b, c, d, e, f);                                                                   \
+        host_flags = caller_flags;                                                                \
     }
 
 // Ends the host run where DOS would end the process (function 4Ch, a break
@@ -90,8 +89,7 @@ template <uint8_t Vector>
 PF_INLINE void intcall(const biosregs& in, biosregs& out)
 {
     pc98::Regs r = {in.ax, in.bx, in.cx, in.dx};
-    if (host_machine->interrupt(Vector, r) != pc98::Machine::Run::Going)
-        host_stop();
+    if (host_machine->interrupt(Vector, r) != pc98::Machine::Run::Going) host_stop();
     out.ax = r.ax;
     out.bx = r.bx;
     out.cx = r.cx;

@@ -36,7 +36,7 @@ const struct {
 } KEPT[] = {
     {UC_X86_REG_EBX, "EBX", 0x5EB0B0B5}, {UC_X86_REG_ESI, "ESI", 0x51515151},
     {UC_X86_REG_EDI, "EDI", 0xD1D1D1D1}, {UC_X86_REG_EBP, "EBP", 0x0B0B0B0B},
-    {UC_X86_REG_DS, "DS", COM_SEGMENT},   {UC_X86_REG_ES, "ES", COM_SEGMENT},
+    {UC_X86_REG_DS, "DS", COM_SEGMENT},  {UC_X86_REG_ES, "ES", COM_SEGMENT},
     {UC_X86_REG_SS, "SS", COM_SEGMENT},
 };
 
@@ -107,8 +107,8 @@ bool DosLibrary::Impl::read_symbols(const char* path, uint32_t& image_end, char*
     for (uint32_t at = 0; at + sizeof(Elf32_Sym) <= symtab.sh_size; at += sizeof(Elf32_Sym)) {
         Elf32_Sym s;
         std::memcpy(&s, elf.data() + symtab.sh_offset + at, sizeof s);
-        if (s.st_name >= strtab.sh_size || !std::memchr(names + s.st_name, 0,
-                                                         strtab.sh_size - s.st_name))
+        if (s.st_name >= strtab.sh_size ||
+            !std::memchr(names + s.st_name, 0, strtab.sh_size - s.st_name))
             continue;
         const char* name = names + s.st_name;
         if (!std::strcmp(name, "__bss_end")) image_end = s.st_value;

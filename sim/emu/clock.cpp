@@ -18,17 +18,17 @@ const uint32_t SEGMENT_SIZE = 0x10000;
 // A block's price: the fixed part once, and what its last instruction leaves
 // to the run.
 struct BlockCost {
-    uint32_t size;        // 0: not priced yet
-    uint32_t clocks;      // everything the run does not decide
-    Flow end;             // the last instruction's flow
-    uint16_t not_taken;   // Cond, Loop
-    uint16_t taken;       // Cond, Loop; Rep: one iteration
-    int16_t rep_none;     // Rep: a rep with no iteration, less its setup
-    uint16_t last;        // offset of the last instruction (a rep's own address)
-    uint16_t fallthrough; // offset after the block
-    uint8_t first_m;      // the 386's m of the first instruction: its components
-    uint8_t mispredict;   // Pentium: clocks lost when the branch goes the other way
-    bool plus_m;          // the 386 adds the next instruction's m when it is taken
+    uint32_t size;                        // 0: not priced yet
+    uint32_t clocks;                      // everything the run does not decide
+    Flow end;                             // the last instruction's flow
+    uint16_t not_taken;                   // Cond, Loop
+    uint16_t taken;                       // Cond, Loop; Rep: one iteration
+    int16_t rep_none;                     // Rep: a rep with no iteration, less its setup
+    uint16_t last;                        // offset of the last instruction (a rep's own address)
+    uint16_t fallthrough;                 // offset after the block
+    uint8_t first_m;                      // the 386's m of the first instruction: its components
+    uint8_t mispredict;                   // Pentium: clocks lost when the branch goes the other way
+    bool plus_m;                          // the 386 adds the next instruction's m when it is taken
     uint16_t first_address, last_writes;  // the interlock across blocks (BlockPrice)
 };
 
@@ -137,8 +137,7 @@ bool ClockCounter::price(uint16_t off, uint32_t size, const uint8_t* code)
     if (BlockCost* p = im.prev) {
         const bool taken = off != p->fallthrough;
         switch (p->end) {
-        case Flow::Plain:
-            break;
+        case Flow::Plain: break;
         case Flow::Cond:
         case Flow::Loop:
             clocks_ += taken ? p->taken : p->not_taken;

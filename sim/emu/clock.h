@@ -17,8 +17,8 @@ enum class Cpu : uint8_t { None, I386, I486, Pentium };
 struct CpuInfo {
     const char* name;  // as --cpu takes it
     Cpu cpu;
-    unsigned mhz;      // the rate when none is given
-    const char* label; // for reports
+    unsigned mhz;       // the rate when none is given
+    const char* label;  // for reports
 };
 
 // None prices every executed instruction at one clock.

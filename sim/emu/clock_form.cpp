@@ -11,14 +11,30 @@ namespace {
 int family(unsigned reg)
 {
     switch (reg) {
-    case X86_REG_AL: case X86_REG_AH: case X86_REG_AX: case X86_REG_EAX: return 0;
-    case X86_REG_CL: case X86_REG_CH: case X86_REG_CX: case X86_REG_ECX: return 1;
-    case X86_REG_DL: case X86_REG_DH: case X86_REG_DX: case X86_REG_EDX: return 2;
-    case X86_REG_BL: case X86_REG_BH: case X86_REG_BX: case X86_REG_EBX: return 3;
-    case X86_REG_SP: case X86_REG_ESP: return 4;
-    case X86_REG_BP: case X86_REG_EBP: return 5;
-    case X86_REG_SI: case X86_REG_ESI: return 6;
-    case X86_REG_DI: case X86_REG_EDI: return 7;
+    case X86_REG_AL:
+    case X86_REG_AH:
+    case X86_REG_AX:
+    case X86_REG_EAX: return 0;
+    case X86_REG_CL:
+    case X86_REG_CH:
+    case X86_REG_CX:
+    case X86_REG_ECX: return 1;
+    case X86_REG_DL:
+    case X86_REG_DH:
+    case X86_REG_DX:
+    case X86_REG_EDX: return 2;
+    case X86_REG_BL:
+    case X86_REG_BH:
+    case X86_REG_BX:
+    case X86_REG_EBX: return 3;
+    case X86_REG_SP:
+    case X86_REG_ESP: return 4;
+    case X86_REG_BP:
+    case X86_REG_EBP: return 5;
+    case X86_REG_SI:
+    case X86_REG_ESI: return 6;
+    case X86_REG_DI:
+    case X86_REG_EDI: return 7;
     case X86_REG_ES: return 8;
     case X86_REG_CS: return 9;
     case X86_REG_SS: return 10;
@@ -44,14 +60,22 @@ bool segment_register(unsigned reg)
 bool string_op(unsigned id)
 {
     switch (id) {
-    case X86_INS_STOSB: case X86_INS_STOSW: case X86_INS_STOSD:
-    case X86_INS_MOVSB: case X86_INS_MOVSW: case X86_INS_MOVSD:
-    case X86_INS_LODSB: case X86_INS_LODSW: case X86_INS_LODSD:
-    case X86_INS_SCASB: case X86_INS_SCASW: case X86_INS_SCASD:
-    case X86_INS_CMPSB: case X86_INS_CMPSW: case X86_INS_CMPSD:
-        return true;
-    default:
-        return false;
+    case X86_INS_STOSB:
+    case X86_INS_STOSW:
+    case X86_INS_STOSD:
+    case X86_INS_MOVSB:
+    case X86_INS_MOVSW:
+    case X86_INS_MOVSD:
+    case X86_INS_LODSB:
+    case X86_INS_LODSW:
+    case X86_INS_LODSD:
+    case X86_INS_SCASB:
+    case X86_INS_SCASW:
+    case X86_INS_SCASD:
+    case X86_INS_CMPSB:
+    case X86_INS_CMPSW:
+    case X86_INS_CMPSD: return true;
+    default: return false;
     }
 }
 
@@ -79,7 +103,8 @@ bool describe(csh cs, const cs_insn& insn, Cpu cpu, Form& f, char* err, size_t n
     char name[32], shape[8] = "";
     const bool string = string_op(insn.id);
     const bool rep = string && (x.prefix[0] == X86_PREFIX_REP || x.prefix[0] == X86_PREFIX_REPNE);
-    std::snprintf(name, sizeof name, "%s%s", rep ? (x.prefix[0] == X86_PREFIX_REP ? "rep " : "repne ") : "",
+    std::snprintf(name, sizeof name, "%s%s",
+                  rep ? (x.prefix[0] == X86_PREFIX_REP ? "rep " : "repne ") : "",
                   cs_insn_name(cs, insn.id));
     bool two_regs = false;
     if (!string) {
@@ -108,9 +133,11 @@ bool describe(csh cs, const cs_insn& insn, Cpu cpu, Form& f, char* err, size_t n
         char bytes[3 * 16 + 1] = "";
         for (int i = 0; i < insn.size && i < 16; i++)
             std::snprintf(bytes + 3 * i, 4, "%s%02X", i ? " " : "", insn.bytes[i]);
-        std::snprintf(err, n, "clock model: no %s timing for '%s' with operands '%s' (%s %s; "
-                      "bytes %s) at %04X", cpu_info(cpu).label, name, shape, insn.mnemonic,
-                      insn.op_str, bytes, (unsigned)insn.address);
+        std::snprintf(err, n,
+                      "clock model: no %s timing for '%s' with operands '%s' (%s %s; "
+                      "bytes %s) at %04X",
+                      cpu_info(cpu).label, name, shape, insn.mnemonic, insn.op_str, bytes,
+                      (unsigned)insn.address);
         return false;
     }
 
@@ -159,15 +186,14 @@ bool describe(csh cs, const cs_insn& insn, Cpu cpu, Form& f, char* err, size_t n
     } else if (e->flags & DIVIDE) {
         clocks = t.c - (size == 1 ? 24 : size == 2 ? 16 : 0);
     }
-    if (e->pair == Pair::UV && insn.id == X86_INS_TEST && (x.opcode[0] == 0xF6 || x.opcode[0] == 0xF7))
+    if (e->pair == Pair::UV && insn.id == X86_INS_TEST &&
+        (x.opcode[0] == 0xF6 || x.opcode[0] == 0xF7))
         f.pair = Pair::NP;  // test with an immediate pairs only in its accumulator form
 
     switch (f.flow) {
     case Flow::Plain:
     case Flow::Jump:
-    case Flow::Return:
-        f.clocks = (uint16_t)clocks;
-        break;
+    case Flow::Return: f.clocks = (uint16_t)clocks; break;
     case Flow::Cond:
         // The Pentium's branch is priced in its pipe; a misprediction is the run's.
         f.clocks = cpu == Cpu::Pentium ? (uint16_t)t.c : 0;

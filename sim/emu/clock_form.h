@@ -13,16 +13,16 @@
 namespace pc98 {
 
 struct Form {
-    uint16_t offset;     // in the program's segment
-    uint16_t clocks;     // the fixed part, with this processor's own rules applied
+    uint16_t offset;  // in the program's segment
+    uint16_t clocks;  // the fixed part, with this processor's own rules applied
     Flow flow = Flow::Plain;
     uint16_t taken, not_taken;  // Cond, Loop; Rep: `taken` an iteration
-    int16_t rep_none;    // Rep: a rep with no iteration, less its setup
+    int16_t rep_none;           // Rep: a rep with no iteration, less its setup
     Pair pair = Pair::NP;
-    uint8_t prefixes;    // prefix bytes the i486 and the Pentium take a clock each for
-    uint8_t m;           // the 386's components: bytes, a displacement and an immediate one each
-    bool disp_imm;       // a displacement and an immediate (the Pentium pairs neither)
-    bool stack;          // push or pop (the Pentium pairs them despite SP)
+    uint8_t prefixes;  // prefix bytes the i486 and the Pentium take a clock each for
+    uint8_t m;         // the 386's components: bytes, a displacement and an immediate one each
+    bool disp_imm;     // a displacement and an immediate (the Pentium pairs neither)
+    bool stack;        // push or pop (the Pentium pairs them despite SP)
     uint16_t reads, writes, address;  // register families: read, written, forming the address
 };
 

@@ -44,8 +44,7 @@ void print_segment_clocks(const EmuResult& r, const Observer& o)
     }
 }
 
-void write_clocks_json(std::FILE* f, const EmuResult& r, const ClockConfig& c,
-                       const Observer* o)
+void write_clocks_json(std::FILE* f, const EmuResult& r, const ClockConfig& c, const Observer* o)
 {
     std::fprintf(f,
                  "{\"cpu\": \"%s\", \"mhz\": %u, \"vram_wait\": %u, \"instructions\": %" PRIu64
@@ -55,10 +54,9 @@ void write_clocks_json(std::FILE* f, const EmuResult& r, const ClockConfig& c,
     for (int i = 0; o && i < o->segment_count(); i++) {
         uint64_t insns, clocks;
         segment(r, *o, i, insns, clocks);
-        std::fprintf(f,
-                     "%s{\"instructions\": %" PRIu64 ", \"clocks\": %" PRIu64
-                     ", \"seconds\": %.6f}",
-                     i ? ", " : "", insns, clocks, seconds(clocks, r.mhz));
+        std::fprintf(
+            f, "%s{\"instructions\": %" PRIu64 ", \"clocks\": %" PRIu64 ", \"seconds\": %.6f}",
+            i ? ", " : "", insns, clocks, seconds(clocks, r.mhz));
     }
     std::fprintf(f, "]}\n");
 }

@@ -19,7 +19,6 @@ void print_segment_clocks(const EmuResult& r, const Observer& o);
 // {"cpu": ..., "mhz": ..., "vram_wait": ..., "instructions": ..., "clocks": ...,
 //  "seconds": ..., "segments": [{"instructions": ..., "clocks": ..., "seconds": ...}]}
 // To `f` (the runner checks its writes). `o`: the run's segments, if observed.
-void write_clocks_json(std::FILE* f, const EmuResult& r, const ClockConfig& c,
-                       const Observer* o);
+void write_clocks_json(std::FILE* f, const EmuResult& r, const ClockConfig& c, const Observer* o);
 
 }  // namespace pc98

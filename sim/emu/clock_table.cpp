@@ -14,24 +14,25 @@ namespace {
 
 constexpr Timing T(uint16_t c, uint16_t t = 0, uint16_t z = 0) { return Timing{c, t, z}; }
 
-#define PLAIN(name, shape, a, b, p, pair) {name, shape, Flow::Plain, T(a), T(b), T(p), Pair::pair, 0}
+#define PLAIN(name, shape, a, b, p, pair)                         \
+    {                                                             \
+        name, shape, Flow::Plain, T(a), T(b), T(p), Pair::pair, 0 \
+    }
 // The arithmetic group: register, memory source, memory destination, immediate.
-#define ALU(name, pair)                               \
-    PLAIN(name, "rr", 2, 1, 1, pair),                 \
-    PLAIN(name, "rm", 6, 2, 2, pair),                 \
-    PLAIN(name, "mr", 7, 3, 3, pair),                 \
-    PLAIN(name, "ri", 2, 1, 1, pair),                 \
-    PLAIN(name, "mi", 7, 3, 3, pair)
+#define ALU(name, pair)                                                     \
+    PLAIN(name, "rr", 2, 1, 1, pair), PLAIN(name, "rm", 6, 2, 2, pair),     \
+        PLAIN(name, "mr", 7, 3, 3, pair), PLAIN(name, "ri", 2, 1, 1, pair), \
+        PLAIN(name, "mi", 7, 3, 3, pair)
 // Shifts and rotates: by 1, by an immediate, by CL.
-#define SHIFT(name)                                   \
-    PLAIN(name, "r1", 3, 3, 1, PU),                   \
-    PLAIN(name, "ri", 3, 2, 1, PU),                   \
-    PLAIN(name, "rr", 3, 3, 4, NP),                   \
-    PLAIN(name, "m1", 7, 4, 3, PU),                   \
-    PLAIN(name, "mi", 7, 4, 3, PU),                   \
-    PLAIN(name, "mr", 7, 4, 4, NP)
+#define SHIFT(name)                                                     \
+    PLAIN(name, "r1", 3, 3, 1, PU), PLAIN(name, "ri", 3, 2, 1, PU),     \
+        PLAIN(name, "rr", 3, 3, 4, NP), PLAIN(name, "m1", 7, 4, 3, PU), \
+        PLAIN(name, "mi", 7, 4, 3, PU), PLAIN(name, "mr", 7, 4, 4, NP)
 // Conditional jumps: 386 3 / 7+m, i486 1 / 3, Pentium 1 (predicted).
-#define JCC(name) {name, "i", Flow::Cond, T(3, 7), T(1, 3), T(1, 1), Pair::PV, 0}
+#define JCC(name)                                                     \
+    {                                                                 \
+        name, "i", Flow::Cond, T(3, 7), T(1, 3), T(1, 1), Pair::PV, 0 \
+    }
 #define STRING(name, a, b, p) PLAIN(name, "", a, b, p, NP)
 
 const ClockEntry TABLE[] = {
@@ -58,8 +59,13 @@ const ClockEntry TABLE[] = {
     PLAIN("lgs", "rm", 7, 6, 4, NP),
     PLAIN("lss", "rm", 7, 6, 4, NP),
 
-    ALU("add", UV), ALU("sub", UV), ALU("and", UV), ALU("or", UV), ALU("xor", UV),
-    ALU("adc", PU), ALU("sbb", PU),
+    ALU("add", UV),
+    ALU("sub", UV),
+    ALU("and", UV),
+    ALU("or", UV),
+    ALU("xor", UV),
+    ALU("adc", PU),
+    ALU("sbb", PU),
     PLAIN("cmp", "rr", 2, 1, 1, UV),
     PLAIN("cmp", "rm", 6, 2, 2, UV),
     PLAIN("cmp", "mr", 5, 2, 2, UV),
@@ -83,7 +89,12 @@ const ClockEntry TABLE[] = {
     PLAIN("cwd", "", 2, 3, 2, NP),
     PLAIN("cdq", "", 2, 3, 2, NP),
 
-    SHIFT("shl"), SHIFT("sal"), SHIFT("shr"), SHIFT("sar"), SHIFT("rol"), SHIFT("ror"),
+    SHIFT("shl"),
+    SHIFT("sal"),
+    SHIFT("shr"),
+    SHIFT("sar"),
+    SHIFT("rol"),
+    SHIFT("ror"),
     PLAIN("shld", "rri", 3, 2, 4, NP),
     PLAIN("shld", "mri", 7, 3, 4, NP),
     PLAIN("shld", "rrr", 3, 3, 4, NP),
@@ -137,9 +148,22 @@ const ClockEntry TABLE[] = {
     PLAIN("out", "ir", 10, 16, 12, NP),
     PLAIN("out", "rr", 11, 16, 12, NP),
 
-    JCC("je"), JCC("jne"), JCC("js"), JCC("jns"), JCC("jb"), JCC("jae"), JCC("jbe"),
-    JCC("ja"), JCC("jl"), JCC("jge"), JCC("jle"), JCC("jg"), JCC("jo"), JCC("jno"),
-    JCC("jp"), JCC("jnp"),
+    JCC("je"),
+    JCC("jne"),
+    JCC("js"),
+    JCC("jns"),
+    JCC("jb"),
+    JCC("jae"),
+    JCC("jbe"),
+    JCC("ja"),
+    JCC("jl"),
+    JCC("jge"),
+    JCC("jle"),
+    JCC("jg"),
+    JCC("jo"),
+    JCC("jno"),
+    JCC("jp"),
+    JCC("jnp"),
     {"loop", "i", Flow::Loop, T(11, 11), T(6, 7), T(6, 5), Pair::NP, 0},
     {"jcxz", "i", Flow::Loop, T(5, 9), T(5, 8), T(6, 5), Pair::NP, 0},
     {"jecxz", "i", Flow::Loop, T(5, 9), T(5, 8), T(6, 5), Pair::NP, 0},
@@ -152,9 +176,15 @@ const ClockEntry TABLE[] = {
     {"ret", "", Flow::Return, T(10), T(5), T(2), Pair::NP, 0},
     {"ret", "i", Flow::Return, T(10), T(5), T(3), Pair::NP, 0},
 
-    STRING("stosb", 4, 5, 3), STRING("stosw", 4, 5, 3), STRING("stosd", 4, 5, 3),
-    STRING("movsb", 7, 7, 4), STRING("movsw", 7, 7, 4), STRING("movsd", 7, 7, 4),
-    STRING("lodsb", 5, 5, 2), STRING("lodsw", 5, 5, 2), STRING("lodsd", 5, 5, 2),
+    STRING("stosb", 4, 5, 3),
+    STRING("stosw", 4, 5, 3),
+    STRING("stosd", 4, 5, 3),
+    STRING("movsb", 7, 7, 4),
+    STRING("movsw", 7, 7, 4),
+    STRING("movsd", 7, 7, 4),
+    STRING("lodsb", 5, 5, 2),
+    STRING("lodsw", 5, 5, 2),
+    STRING("lodsd", 5, 5, 2),
     // rep stos: 386 5+5n; i486 7+4n, 5 for none; Pentium 9+n, 6 for none.
     {"rep stosb", "", Flow::Rep, T(5, 5, 5), T(7, 4, 5), T(9, 1, 6), Pair::NP, 0},
     {"rep stosw", "", Flow::Rep, T(5, 5, 5), T(7, 4, 5), T(9, 1, 6), Pair::NP, 0},

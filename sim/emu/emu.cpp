@@ -20,11 +20,11 @@ namespace {
 
 // Linear layout of the run. Everything else stays unmapped, so that any other
 // access stops the run.
-const uint64_t LOW_PAGE = 0x00000;       // work area 045Ch and 054Ch, through the machine
+const uint64_t LOW_PAGE = 0x00000;  // work area 045Ch and 054Ch, through the machine
 const uint64_t PROGRAM = (uint64_t)COM_SEGMENT << 4;
 const uint64_t SEGMENT_SIZE = Engine::SEGMENT_SIZE;
-const uint64_t WINDOWS = 0xA8000;        // A800:0000-FFFF, window A then window B
-const uint64_t BANK_PAGE = 0xE0000;      // E000:0004-0007, the bank registers
+const uint64_t WINDOWS = 0xA8000;    // A800:0000-FFFF, window A then window B
+const uint64_t BANK_PAGE = 0xE0000;  // E000:0004-0007, the bank registers
 const uint64_t PAGE = 0x1000;
 
 // Digest segments ended so far (none when the run is not observed).
@@ -147,8 +147,9 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
         else
             v = size == 1 ? r.m->vram_read8(pos) : r.m->vram_read(pos, size);
     } else if (address >= BANK_PAGE && address < BANK_PAGE + PAGE) {
-        if (size > 2) return r.fault(write ? "32-bit write of the bank registers"
-                                           : "32-bit read of the bank registers");
+        if (size > 2)
+            return r.fault(write ? "32-bit write of the bank registers"
+                                 : "32-bit read of the bank registers");
         if (r.clock) r.clock->wait();
         const uint16_t off = (uint16_t)(address - BANK_PAGE);
         if (write)
@@ -216,11 +217,21 @@ uint32_t port_in(uc_engine*, uint32_t port, int, void* ctx)
 
 const char* exception_name(uint32_t n)
 {
-    static const char* const names[] = {
-        "divide error", "debug", "NMI", "breakpoint", "overflow", "bound range",
-        "invalid opcode", "no coprocessor", "double fault", "coprocessor segment",
-        "invalid TSS", "segment not present", "stack fault", "general protection",
-        "page fault"};
+    static const char* const names[] = {"divide error",
+                                        "debug",
+                                        "NMI",
+                                        "breakpoint",
+                                        "overflow",
+                                        "bound range",
+                                        "invalid opcode",
+                                        "no coprocessor",
+                                        "double fault",
+                                        "coprocessor segment",
+                                        "invalid TSS",
+                                        "segment not present",
+                                        "stack fault",
+                                        "general protection",
+                                        "page fault"};
     return n < sizeof names / sizeof names[0] ? names[n] : "exception";
 }
 
@@ -285,7 +296,7 @@ bool unmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t,
     if (type != UC_MEM_FETCH_UNMAPPED &&
         !within_segment(r, address, size, type == UC_MEM_WRITE_UNMAPPED))
         return false;
-    const char* what = type == UC_MEM_WRITE_UNMAPPED  ? "write"
+    const char* what = type == UC_MEM_WRITE_UNMAPPED   ? "write"
                        : type == UC_MEM_FETCH_UNMAPPED ? "instruction fetch"
                                                        : "read";
     char at[16], msg[160];
@@ -313,8 +324,7 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
     if (off + size > SEGMENT_SIZE || off == SEGMENT_SIZE) {
         char msg[120];
         std::snprintf(msg, sizeof msg,
-                      "execution past offset FFFFh of segment %04Xh (#GP on a 386)",
-                      COM_SEGMENT);
+                      "execution past offset FFFFh of segment %04Xh (#GP on a 386)", COM_SEGMENT);
         return r.fault(msg);
     }
     r.last_block = (uint16_t)off;
@@ -467,12 +477,12 @@ bool Engine::open(uint8_t* segment, uint32_t read_only_bytes, char* msg, size_t 
     }
     const uint32_t rw = SEGMENT_SIZE - read_only;
     if ((err = uc_mmio_map(uc, LOW_PAGE, PAGE, device_read<LOW_PAGE>, this, device_write, this)) ||
-        (read_only && (err = uc_mem_map_ptr(uc, PROGRAM, read_only, UC_PROT_READ | UC_PROT_EXEC,
-                                            memory))) ||
-        (rw && (err = uc_mem_map_ptr(uc, PROGRAM + read_only, rw, UC_PROT_ALL,
-                                     memory + read_only))) ||
+        (read_only &&
+         (err = uc_mem_map_ptr(uc, PROGRAM, read_only, UC_PROT_READ | UC_PROT_EXEC, memory))) ||
+        (rw &&
+         (err = uc_mem_map_ptr(uc, PROGRAM + read_only, rw, UC_PROT_ALL, memory + read_only))) ||
         (err = uc_mmio_map(uc, WINDOWS, SEGMENT_SIZE, device_read<WINDOWS>, this, device_write,
-                             this)) ||
+                           this)) ||
         (err = uc_mmio_map(uc, BANK_PAGE, PAGE, device_read<BANK_PAGE>, this, device_write, this)))
         return setup_failed(msg, n, "memory map", err);
 
@@ -480,10 +490,8 @@ bool Engine::open(uint8_t* segment, uint32_t read_only_bytes, char* msg, size_t 
     if ((err = uc_hook_add(uc, &h, UC_HOOK_INTR, (void*)interrupt, this, 1, 0)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_INSN, (void*)port_out, this, 1, 0, UC_X86_INS_OUT)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_INSN, (void*)port_in, this, 1, 0, UC_X86_INS_IN)) ||
-        (err = uc_hook_add(uc, &h, UC_HOOK_INSN_INVALID, (void*)invalid_instruction, this, 1,
-                           0)) ||
-        (err = uc_hook_add(uc, &h, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, (void*)bus, this, 1,
-                           0)) ||
+        (err = uc_hook_add(uc, &h, UC_HOOK_INSN_INVALID, (void*)invalid_instruction, this, 1, 0)) ||
+        (err = uc_hook_add(uc, &h, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, (void*)bus, this, 1, 0)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_MEM_UNMAPPED, (void*)unmapped, this, 1, 0)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE_PROT, (void*)protected_write, this, 1, 0)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_BLOCK, (void*)block, this, 1, 0)))
@@ -504,7 +512,8 @@ uc_err Engine::run(uint16_t ip, int32_t until)
     // Unicorn aborts on some code it cannot translate (a far call or jump
     // through a register): the run ends in a fault, and the engine, left as
     // the abort found it, is never entered again.
-    struct sigaction on_abort {}, before {};
+    struct sigaction on_abort {
+    }, before{};
     on_abort.sa_handler = leave_abort;
     sigemptyset(&on_abort.sa_mask);
     sigaction(SIGABRT, &on_abort, &before);

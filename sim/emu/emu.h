@@ -14,8 +14,8 @@
 namespace pc98 {
 
 enum : uint32_t {
-    COM_MAX_SIZE = 65280,        // FF00h: the segment less the PSP
-    COM_SEGMENT = 0x1000,        // where the program is loaded (linear 10000h)
+    COM_MAX_SIZE = 65280,  // FF00h: the segment less the PSP
+    COM_SEGMENT = 0x1000,  // where the program is loaded (linear 10000h)
     COM_MAX_INSTRUCTIONS_DEFAULT = 2000000000u,
 };
 
@@ -29,9 +29,9 @@ struct EmuOptions {
 };
 
 enum class EmuStatus : uint8_t {
-    Ran,         // the program ran; the machine's run state says how it ended
-    BadProgram,  // empty or larger than a .COM may be: nothing ran
-    Unavailable, // the CPU emulator could not be set up: nothing ran
+    Ran,          // the program ran; the machine's run state says how it ended
+    BadProgram,   // empty or larger than a .COM may be: nothing ran
+    Unavailable,  // the CPU emulator could not be set up: nothing ran
 };
 
 struct EmuResult {
@@ -42,7 +42,7 @@ struct EmuResult {
     // The clocks at the end of each digest segment (the total for those still
     // open when the run ended).
     uint64_t segment_clocks[MAX_SEGMENTS];
-    char message[200];      // why nothing ran
+    char message[200];  // why nothing ran
 };
 
 enum class ComLoad : uint8_t {

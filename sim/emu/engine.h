@@ -44,25 +44,25 @@ public:
 
     enum : uint32_t { SEGMENT_SIZE = 0x10000 };
 
-    Machine* m = nullptr;            // served by the bus callbacks
-    ClockCounter* clock = nullptr;   // the clock model, when one prices the run
+    Machine* m = nullptr;           // served by the bus callbacks
+    ClockCounter* clock = nullptr;  // the clock model, when one prices the run
     uc_engine* uc = nullptr;
     csh cs = 0;
-    uint8_t* memory = nullptr;       // the segment
+    uint8_t* memory = nullptr;  // the segment
     uint32_t read_only = 0;
-    uint64_t instructions = 0;       // executed since the counter was last set
-    uint64_t max_instructions = 0;   // a fault past this
-    unsigned max_seconds = 0;        // and past this wall-clock time of a run (0: none)
+    uint64_t instructions = 0;      // executed since the counter was last set
+    uint64_t max_instructions = 0;  // a fault past this
+    unsigned max_seconds = 0;       // and past this wall-clock time of a run (0: none)
     std::chrono::steady_clock::time_point deadline;
     uint32_t blocks_run = 0;
-    uint16_t last_block = 0;         // the offset of the block entered last
-    bool broken = false;             // Unicorn aborted: never entered again
+    uint16_t last_block = 0;  // the offset of the block entered last
+    bool broken = false;      // Unicorn aborted: never entered again
 
     // What bus() read of a device, for the emulator's callbacks to hand back.
     uint64_t read_at = 0;
     unsigned read_size = 0;
     uint32_t read_value = 0;
-    unsigned read_parts = 0;         // the emulator's aligned parts of it still to come
+    unsigned read_parts = 0;  // the emulator's aligned parts of it still to come
     uint64_t read_part_at = 0;
 
     // Decodes a block run for the first time: its count, its instructions'
@@ -74,9 +74,9 @@ public:
         uint32_t size;
         uint32_t count;
     };
-    BlockCount* blocks = nullptr;    // by offset in the segment
-    uint8_t* code = nullptr;         // by offset: 1 where a block that has run lies
-    uint8_t* access = nullptr;       // by offset of an instruction: i386_access(), 0 unknown
+    BlockCount* blocks = nullptr;  // by offset in the segment
+    uint8_t* code = nullptr;       // by offset: 1 where a block that has run lies
+    uint8_t* access = nullptr;     // by offset of an instruction: i386_access(), 0 unknown
     cs_insn* insn = nullptr;
 };
 

@@ -41,7 +41,8 @@ int main(int argc, char** argv)
     const pc98::EmuResult res = pc98::run_com(*m, image, size, eo);
     if (res.status != pc98::EmuStatus::Ran) {
         std::fprintf(stderr, "pc98emu: %s\n", res.message);
-        return res.status == pc98::EmuStatus::BadProgram ? pc98::EXIT_BAD_PROGRAM : pc98::EXIT_FAULT;
+        return res.status == pc98::EmuStatus::BadProgram ? pc98::EXIT_BAD_PROGRAM
+                                                         : pc98::EXIT_FAULT;
     }
     char extra[1000] = "";
     if (o.count_instructions) {
