@@ -2,7 +2,8 @@
 // pixel under the CPU emulator, from .COM programs that call one routine
 // 1000 times with fixed arguments (bench/dos_count.cmake), less the program
 // that calls nothing. Beside them, what a hand-written 386 version executes
-// under the same emulator, and the targets (1.2 times that). Then the clock
+// under the same emulator, for reference: instructions are not what the
+// machine spends, so they have no target of their own. Then the clock
 // model's clocks per call and per pixel on a 486, beside a baseline build's
 // when PC98_BASELINE names a directory holding its CNT_*.COM.
 #include <cstdio>
@@ -149,18 +150,16 @@ int main(int argc, char** argv)
 
     std::printf(
         "drawing routines on DEMO.COM's code under the CPU emulator (a rep of n counts n + 1)\n\n");
-    std::printf("%-42s %10s %10s %8s %8s\n", "work", "per call", "per pixel", "386 hand", "target");
-    auto row = [&](const char* work, const char* shape, double pixels, double hand, double target,
-                   bool per_pixel_is_the_figure) {
+    std::printf("%-42s %10s %10s %8s\n", "work", "per call", "per pixel", "386 hand");
+    auto row = [&](const char* work, const char* shape, double pixels, double hand) {
         if (!per_call.count(shape)) return;
         const double c = per_call[shape];
-        std::printf("%-42s %10.1f %10.2f %8.0f %8.0f%s\n", work, c, c / pixels, hand, target,
-                    (per_pixel_is_the_figure ? c / pixels : c) <= target ? "" : "  (missed)");
+        std::printf("%-42s %10.1f %10.2f %8.0f\n", work, c, c / pixels, hand);
     };
-    row("put_pixel (with call and return)", "PIXEL", 1, 13, 16, false);
-    row("fill_box 32x32, x1 divisible by four", "BOX_ALIGNED", 1024, 496, 595, false);
-    row("fill_box 32x32, x1 not divisible by four", "BOX_UNALIGNED", 1024, 592, 710, false);
-    row("draw_box 32x32", "OUTLINE", 124, 329, 395, false);
+    row("put_pixel (with call and return)", "PIXEL", 1, 13);
+    row("fill_box 32x32, x1 divisible by four", "BOX_ALIGNED", 1024, 496);
+    row("fill_box 32x32, x1 not divisible by four", "BOX_UNALIGNED", 1024, 592);
+    row("draw_box 32x32", "OUTLINE", 124, 329);
 
     // Lines: the long and the short line of each case give the cost of a
     // pixel and of the call beyond its pixels.
@@ -169,12 +168,10 @@ int main(int argc, char** argv)
     for (const LineCase& c : LINE_CASES) {
         double pixel, beyond;
         if (!line_figures(per_call, c, pixel, beyond)) continue;
-        std::printf("%-28s %10.1f %10.1f %7.2f%-7s %9.1f%-7s\n", c.name, per_call[c.long_shape],
-                    per_call[c.short_shape], pixel, pixel <= 7.3 ? "" : " miss", beyond,
-                    beyond <= 40 ? "" : " miss");
+        std::printf("%-28s %10.1f %10.1f %14.2f %16.1f\n", c.name, per_call[c.long_shape],
+                    per_call[c.short_shape], pixel, beyond);
     }
-    std::printf("%-28s %10s %10s %7s %16s\n", "  hand-written / target", "", "", "6.0/7.3",
-                "32/40");
+    std::printf("%-28s %10s %10s %14s %16s\n", "  hand-written 386 version", "", "", "6.0", "32");
 
     PerCall clocks, base_clocks;
     if (!clocks_per_call(files, clocks)) return 1;
