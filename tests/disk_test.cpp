@@ -1,6 +1,7 @@
 // The floppy image as an emulator's user gets it: read back with mtools, its
 // boot sector's parameters those of a PC-98 2HD disk, the programs byte for byte.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -90,6 +91,17 @@ TEST_F(DiskTest, ImageIsA2hdDiskWithBothProgramsOnIt)
         EXPECT_TRUE(pc98test::read_file(copy) == pc98test::read_file(path)) << name;
     }
     EXPECT_EQ(pc98test::shell("mdir -b -i '" + image_ + "' ::"), "::/DEMO.COM\n::/HELLO.COM");
+}
+
+// The image holds nothing of the moment it was made: made again from the
+// same files a second later, it is the same bytes.
+TEST_F(DiskTest, SameProgramsMakeTheSameImage)
+{
+    const std::string from = "--from '" + dir_of(DEMO_COM_PATH) + "' ";
+    ASSERT_EQ(disk(from + "'" + image_ + "'"), 0) << pc98test::shell("cat '" + dir_ + "/err.txt'");
+    sleep(2);  // the volume label's time has a 2 s grain
+    ASSERT_EQ(disk(from + "'" + dir_ + "/again.hdm'"), 0);
+    EXPECT_TRUE(pc98test::read_file(image_) == pc98test::read_file(dir_ + "/again.hdm"));
 }
 
 TEST_F(DiskTest, RefusesMissingProgramsAndLeavesNoImage)
