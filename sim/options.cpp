@@ -101,7 +101,7 @@ const char* key(RunOptions& o, const char* v)
 
 }  // namespace
 
-const OptionSpec OPTIONS[] = {
+const OptionRow OPTIONS[] = {
     {"--png", "FILE", RUNNER_BOTH,
      "write the screen at the key wait as a PNG (default\npc98-screen.png)",
      [](RunOptions& o, const char* v) { return file_name(o.png, v); }},
@@ -280,7 +280,7 @@ void print_help(const char* tool, unsigned runner)
             "Runs the demonstration on the simulated PC-9821.\n\n",
             tool);
     for (int i = 0; i < OPTION_COUNT; i++) {
-        const OptionSpec& s = OPTIONS[i];
+        const OptionRow& s = OPTIONS[i];
         if (!(s.runners & runner)) continue;
         char head[64];
         std::snprintf(head, sizeof head, "%s%s%s", s.name, s.arg ? " " : "", s.arg ? s.arg : "");
@@ -319,17 +319,17 @@ int parse_run_options(int argc, char** argv, bool emulator, RunOptions& o)
             print_help(tool, runner);
             return 0;
         }
-        const OptionSpec* spec = nullptr;
-        for (int k = 0; k < OPTION_COUNT && !spec; k++)
+        const OptionRow* row = nullptr;
+        for (int k = 0; k < OPTION_COUNT && !row; k++)
             if ((OPTIONS[k].runners & runner) && !std::strcmp(a, OPTIONS[k].name))
-                spec = &OPTIONS[k];
-        if (spec) {
+                row = &OPTIONS[k];
+        if (row) {
             const char* v = nullptr;
-            if (spec->arg) {
-                if (i + 1 >= argc) return usage_error(tool, "%s needs %s", a, spec->arg);
+            if (row->arg) {
+                if (i + 1 >= argc) return usage_error(tool, "%s needs %s", a, row->arg);
                 v = argv[++i];
             }
-            if (const char* want = spec->apply(o, v))
+            if (const char* want = row->apply(o, v))
                 return usage_error(tool, "%s '%s': needs %s", a, v ? v : "", want);
         } else if (a[0] == '-' && a[1]) {
             return usage_error(tool, "unknown option '%s'", a);

@@ -41,7 +41,7 @@ struct RunOptions {
 
 enum : unsigned { RUNNER_HOST = 1, RUNNER_EMULATOR = 2, RUNNER_BOTH = 3 };
 
-struct OptionSpec {
+struct OptionRow {
     const char* name;  // "--png"
     const char* arg;   // "FILE" in the help; nullptr: a flag
     unsigned runners;  // RUNNER_*
@@ -51,7 +51,7 @@ struct OptionSpec {
     const char* (*apply)(RunOptions& o, const char* value);
 };
 
-extern const OptionSpec OPTIONS[];
+extern const OptionRow OPTIONS[];
 extern const int OPTION_COUNT;
 
 // Parses argv into `o`. Returns -1 to go on, or an exit code: 0 after
