@@ -30,19 +30,15 @@ PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
         "jnz 1b\n\t"
         "jmp 9f\n"
         "3:\n\t"
-        "incb %%gs:%c[ba]\n\t"
-        "incb %%gs:%c[bb]\n\t"
-        "andw $0x7FFF, %w[p]\n\t"
+        PF_ASM_BANK_UP("%w[p]")
         "jmp 4b\n"
         "5:\n\t"
-        "incb %%gs:%c[ba]\n\t"
-        "incb %%gs:%c[bb]\n\t"
-        "andw $0x7FFF, %w[p]\n\t"
+        PF_ASM_BANK_UP("%w[p]")
         "decw %w[n]\n\t"
         "jnz 1b\n"
         "9:"
         : [p] "+&D"(p), [n] "+&r"(n)
-        : [c] "q"(colour), [ba] "i"(BANK_A), [bb] "i"(BANK_B)
+        : [c] "q"(colour), PF_ASM_BANK_OPERANDS
         : "memory", "cc");
     return p;
 }

@@ -90,6 +90,14 @@ PF_INLINE void bank_add16(uint16_t reg, uint16_t v)
     asm volatile("addw %1, %%gs:%0" : "+m"(PF_FAR16(reg)) : "ri"(v) : "cc");
 }
 
+// bank_up and bank_down of graphics/banks.h inside the loops' assembly:
+// both registers stepped by their low bytes, E000:0004 then E000:0006, and
+// bit 15 of the position (an operand such as "%w[p]") cleared. The asm
+// statement takes the registers' offsets as PF_ASM_BANK_OPERANDS.
+#define PF_ASM_BANK_UP(pos) "incb %%gs:%c[ba]\n\tincb %%gs:%c[bb]\n\tandw $0x7FFF, " pos "\n\t"
+#define PF_ASM_BANK_DOWN(pos) "decb %%gs:%c[ba]\n\tdecb %%gs:%c[bb]\n\tandw $0x7FFF, " pos "\n\t"
+#define PF_ASM_BANK_OPERANDS [ba] "i"(BANK_A), [bb] "i"(BANK_B)
+
 // BIOS work area, segment 0000h, through FS for one access; FS is given back.
 PF_INLINE uint8_t rdwork8(uint16_t off)
 {

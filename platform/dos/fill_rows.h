@@ -3,6 +3,20 @@
 
 #define PF_HAVE_VRAM_FILL_ROWS
 
+// The end of a row in both loops below: DI to the next row's first pixel
+// ([next] bytes on), bank_up when that sets bit 15, and the row count.
+#define PF_ASM_NEXT_ROW \
+    "addw %[next], %w[di]\n\t" \
+    "js 3f\n\t"                \
+    "decw %w[n]\n\t"           \
+    "jnz 1b\n\t"               \
+    "jmp 9f\n"                  \
+    "3:\n\t"                   \
+    PF_ASM_BANK_UP("%w[di]")   \
+    "decw %w[n]\n\t"           \
+    "jnz 1b\n"                  \
+    "9:"
+
 // The rows of box.cpp, store for store, with the direction flag clear: the
 // Lead bytes by movb through FS at fixed displacements, the groups, the Tail
 // bytes by movb again, then the step to the next row and its test of bit 15,
@@ -39,22 +53,10 @@ PF_INLINE void pf_fill_rows_unrolled(uint16_t pos, uint16_t rows, uint16_t group
         ".endr\n\t"
         ".irp k, 0, 1, 2\n\t"
         ".if \\k < %c[tail]\n\tmovb %%al, %%fs:32+\\k(%w[di])\n\t.endif\n\t"
-        ".endr\n\t"
-        "addw %[next], %w[di]\n\t"
-        "js 3f\n\t"
-        "decw %w[n]\n\t"
-        "jnz 1b\n\t"
-        "jmp 9f\n"
-        "3:\n\t"
-        "incb %%gs:%c[ba]\n\t"
-        "incb %%gs:%c[bb]\n\t"
-        "andw $0x7FFF, %w[di]\n\t"
-        "decw %w[n]\n\t"
-        "jnz 1b\n"
-        "9:"
+        ".endr\n\t" PF_ASM_NEXT_ROW
         : [di] "+&D"(di), [n] "+&r"(n), [entry] "=&r"(entry)
         : [skip] "rmi"(skip), [to_groups] "rmi"(to_groups), [next] "rmi"(to_next),
-          "a"(pattern), [lead] "i"(Lead), [tail] "i"(Tail), [ba] "i"(BANK_A), [bb] "i"(BANK_B)
+          "a"(pattern), [lead] "i"(Lead), [tail] "i"(Tail), PF_ASM_BANK_OPERANDS
         : "memory", "cc");
 }
 
@@ -75,22 +77,10 @@ PF_INLINE void pf_fill_rows_rep(uint16_t pos, uint16_t rows, uint16_t groups, ui
         "rep stosl\n\t"
         ".irp k, 0, 1, 2\n\t"
         ".if \\k < %c[tail]\n\tmovb %%al, %%fs:\\k(%w[di])\n\t.endif\n\t"
-        ".endr\n\t"
-        "addw %[next], %w[di]\n\t"
-        "js 3f\n\t"
-        "decw %w[n]\n\t"
-        "jnz 1b\n\t"
-        "jmp 9f\n"
-        "3:\n\t"
-        "incb %%gs:%c[ba]\n\t"
-        "incb %%gs:%c[bb]\n\t"
-        "andw $0x7FFF, %w[di]\n\t"
-        "decw %w[n]\n\t"
-        "jnz 1b\n"
-        "9:"
+        ".endr\n\t" PF_ASM_NEXT_ROW
         : [di] "+&D"(di), [n] "+&r"(n), [cx] "=&c"(cx)
-        : [g] "rm"(groups), [next] "rmi"(to_next),
-          "a"(pattern), [lead] "i"(Lead), [tail] "i"(Tail), [ba] "i"(BANK_A), [bb] "i"(BANK_B)
+        : [g] "rm"(groups), [next] "rmi"(to_next), "a"(pattern), [lead] "i"(Lead), [tail] "i"(Tail),
+          PF_ASM_BANK_OPERANDS
         : "memory", "cc");
 }
 

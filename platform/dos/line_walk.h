@@ -3,6 +3,11 @@
 
 #define PF_HAVE_VRAM_LINE_WALK
 
+// The bank step after a straight move that set bit 15: bank_down for a
+// leftward one (the position wrapped below 0000h), else bank_up.
+#define PF_ASM_STRAIGHT_BANK_STEP \
+    ".if %c[s] < 0\n\t" PF_ASM_BANK_DOWN("%[p]") ".else\n\t" PF_ASM_BANK_UP("%[p]") ".endif\n\t"
+
 // The walk of line.cpp, access for access: a store through FS, the error
 // term's add and sign test, the move and its test of bit 15, the bank step
 // through GS. The count is a 16-bit register closed by decw/jnz, cheaper
@@ -53,35 +58,19 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int1
         "jnz 1b\n\t"
         "jmp 9f\n"
         "4:\n\t"  // the bank step after a straight move, then on as after one
-        ".if %c[s] < 0\n\t"
-        "decb %%gs:%c[ba]\n\t"
-        "decb %%gs:%c[bb]\n\t"
-        ".else\n\t"
-        "incb %%gs:%c[ba]\n\t"
-        "incb %%gs:%c[bb]\n\t"
-        ".endif\n\t"
-        "andw $0x7FFF, %[p]\n\t"
+        PF_ASM_STRAIGHT_BANK_STEP
         "jmp 7b\n"
         "8:\n\t"
-        ".if %c[s] < 0\n\t"
-        "decb %%gs:%c[ba]\n\t"
-        "decb %%gs:%c[bb]\n\t"
-        ".else\n\t"
-        "incb %%gs:%c[ba]\n\t"
-        "incb %%gs:%c[bb]\n\t"
-        ".endif\n\t"
-        "andw $0x7FFF, %[p]\n\t"
+        PF_ASM_STRAIGHT_BANK_STEP
         "decw %[n]\n\t"
         "jnz 1b\n\t"
         "jmp 9f\n"
         "5:\n\t"
-        "incb %%gs:%c[ba]\n\t"
-        "incb %%gs:%c[bb]\n\t"
-        "andw $0x7FFF, %[p]\n\t"
+        PF_ASM_BANK_UP("%[p]")
         "jmp 6b\n"
         "9:"
         : [p] "+&D"(p), [e] "+&r"(error), [n] "+&r"(left)
         : [c] "q"(colour), [min] "g"(minor), [maj] "g"(major), [s] "i"(Straight), [d] "i"(Diagonal),
-          [ba] "i"(BANK_A), [bb] "i"(BANK_B)
+          PF_ASM_BANK_OPERANDS
         : "memory", "cc");
 }
