@@ -2,16 +2,13 @@
 
 #include <elf.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "elf.h"
 #include "emu.h"
 #include "engine.h"
 #include "../observer.h"
@@ -40,24 +37,6 @@ const struct {
     {UC_X86_REG_SS, "SS", COM_SEGMENT},
 };
 
-std::vector<uint8_t> read_file(const char* path, bool& ok)
-{
-    std::ifstream f(path, std::ios::binary);
-    ok = (bool)f;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
-// "_Z8fill_boxtttttt" -> "fill_box": a function at namespace scope by its
-// plain name; anything else by its symbol.
-std::string plain_name(const char* sym)
-{
-    if (sym[0] != '_' || sym[1] != 'Z' || sym[2] < '1' || sym[2] > '9') return sym;
-    char* end;
-    const unsigned long len = std::strtoul(sym + 2, &end, 10);
-    if (std::strlen(end) < len) return sym;
-    return std::string(end, len);
-}
-
 }  // namespace
 
 struct DosLibrary::Impl {
@@ -76,49 +55,15 @@ struct DosLibrary::Impl {
 
 bool DosLibrary::Impl::read_symbols(const char* path, uint32_t& image_end, char* msg, size_t n)
 {
-    bool ok;
-    const std::vector<uint8_t> elf = read_file(path, ok);
-    if (!ok) {
-        std::snprintf(msg, n, "cannot open %s: %s", path, std::strerror(errno));
-        return false;
-    }
-    Elf32_Ehdr eh;
-    if (elf.size() < sizeof eh || std::memcmp(elf.data(), ELFMAG, SELFMAG) ||
-        elf[EI_CLASS] != ELFCLASS32 || elf[EI_DATA] != ELFDATA2LSB) {
-        std::snprintf(msg, n, "%s: not a 32-bit little-endian ELF file", path);
-        return false;
-    }
-    std::memcpy(&eh, elf.data(), sizeof eh);
-    const auto section = [&](uint32_t i, Elf32_Shdr& sh) {
-        const uint64_t at = (uint64_t)eh.e_shoff + (uint64_t)i * eh.e_shentsize;
-        if (eh.e_shentsize < sizeof sh || at + sizeof sh > elf.size()) return false;
-        std::memcpy(&sh, elf.data() + at, sizeof sh);
-        return (uint64_t)sh.sh_offset + sh.sh_size <= elf.size() || sh.sh_type == SHT_NOBITS;
-    };
-    Elf32_Shdr symtab{}, strtab{};
-    bool found = false;
-    for (uint32_t i = 0; i < eh.e_shnum && !found; i++)
-        found = section(i, symtab) && symtab.sh_type == SHT_SYMTAB;
-    if (!found || !section(symtab.sh_link, strtab) || strtab.sh_type != SHT_STRTAB) {
-        std::snprintf(msg, n, "%s: no symbol table", path);
-        return false;
-    }
-    const char* names = (const char*)elf.data() + strtab.sh_offset;
-    for (uint32_t at = 0; at + sizeof(Elf32_Sym) <= symtab.sh_size; at += sizeof(Elf32_Sym)) {
-        Elf32_Sym s;
-        std::memcpy(&s, elf.data() + symtab.sh_offset + at, sizeof s);
-        if (s.st_name >= strtab.sh_size ||
-            !std::memchr(names + s.st_name, 0, strtab.sh_size - s.st_name))
-            continue;
-        const char* name = names + s.st_name;
-        if (!std::strcmp(name, "__bss_end")) image_end = s.st_value;
-        const int type = ELF32_ST_TYPE(s.st_info);
-        if (type != STT_FUNC || s.st_shndx == SHN_UNDEF || s.st_value >= STACK_BASE) continue;
-        const std::string plain = plain_name(name);
-        const auto i = routines.find(plain);
+    ElfFile elf;
+    if (!read_elf(path, elf, msg, n)) return false;
+    for (const ElfSymbol& s : elf.symbols) {
+        if (s.name == "__bss_end") image_end = s.value;
+        if (s.type != STT_FUNC || !s.defined || s.value >= STACK_BASE) continue;
+        const auto i = routines.find(s.plain);
         if (i == routines.end())
-            routines[plain] = (int32_t)s.st_value;
-        else if (i->second != (int32_t)s.st_value)
+            routines[s.plain] = (int32_t)s.value;
+        else if (i->second != (int32_t)s.value)
             i->second = -1;
     }
     return true;
