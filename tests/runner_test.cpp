@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/console.h"
-#include "sim/options.h"
+#include "sim/front/console.h"
+#include "sim/front/options.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/png.h"
+#include "sim/front/png.h"
 
 namespace pc98test {
 

@@ -12,11 +12,11 @@
 
 #include <stdint.h>
 
-#include "emu/clock.h"
-#include "exit_codes.h"
-#include "machine.h"
-#include "observer.h"
-#include "png.h"
+#include "../emu/clock.h"
+#include "../front/exit_codes.h"
+#include "../machine/machine.h"
+#include "../machine/observer.h"
+#include "../front/png.h"
 
 namespace pc98 {
 
