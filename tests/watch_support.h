@@ -85,7 +85,9 @@ protected:
         runner_ = fork();
         if (runner_ == 0) {
             setenv("DISPLAY", display_.c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "x11", 1);
+            // SDL picks its driver as it does for a user: the display given.
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("WAYLAND_DISPLAY");
             const std::string cmd =
                 "cd '" + dir_.path() + "' && exec " + command + " >stdout.txt 2>stderr.txt";
             execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);

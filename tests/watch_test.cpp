@@ -225,8 +225,6 @@ TEST_F(WatchRunner, RefusesWhatItCannotDo)
         {"--record /nonexistent-dir/d.gif", "", 73, "cannot write /nonexistent-dir/d.gif"},
         {"--record /dev/full", "", 73, "cannot write /dev/full"},  // fails as it goes
         {"--sheet /dev/full --no-png", "", 73, "cannot write /dev/full"},
-        {"--window", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", 69,
-         "--window: no display"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.args, c.env), c.code) << c.args;
@@ -234,6 +232,50 @@ TEST_F(WatchRunner, RefusesWhatItCannotDo)
             << c.args << ": " << text("stderr.txt");
         EXPECT_EQ(text("stdout.txt"), "") << c.args;
     }
+}
+
+// A display number where no X server listens: neither its socket in the file
+// system nor in the abstract namespace.
+std::string silent_display()
+{
+    for (int n = 5000 + getpid() % 1000;; n++) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (access(socket.c_str(), F_OK) == 0 ||
+            access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
+            continue;
+        if (pc98test::shell("grep -c '@" + socket + "$' /proc/net/unix") != "") continue;
+        return ":" + std::to_string(n);
+    }
+}
+
+// Without a display the window is refused at once, on both runners, whatever
+// SDL would fall back to (its offscreen driver shows nothing and never ends
+// the key wait). The timeout only ends a runner that hangs, far above what a
+// refusal takes.
+TEST(WindowWithoutADisplay, IsExit69AtOnceOnBothRunners)
+{
+    const pc98test::ScratchDir dir;
+    std::vector<std::string> runners = {"'" PC98RUN_PATH "' --window"};
+#if defined(PC98EMU_PATH)
+    runners.push_back("'" PC98EMU_PATH "' --window '" HELLO_COM_PATH "'");
+#endif
+    const std::string envs[] = {
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+        "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + silent_display(),
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen",
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy",
+    };
+    for (const std::string& runner : runners)
+        for (const std::string& env : envs) {
+            const std::string what = env + " " + runner;
+            EXPECT_EQ(dir.shell("timeout -k 5 30 " + env + " " + runner +
+                                " --no-png </dev/null >stdout.txt 2>stderr.txt"),
+                      69)
+                << what << ": " << dir.read("stderr.txt");
+            EXPECT_NE(dir.read("stderr.txt").find("--window: no display"), std::string::npos)
+                << what << ": " << dir.read("stderr.txt");
+            EXPECT_EQ(dir.read("stdout.txt"), "") << what;
+        }
 }
 
 // --- The window, as a person sees it ---
