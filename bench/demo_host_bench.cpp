@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "demo/demo.h"
-#include "sim/host_run.h"
-#include "sim/machine.h"
+#include "sim/host/host_run.h"
+#include "sim/machine/machine.h"
 
 extern int demo_main();
 

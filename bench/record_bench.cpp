@@ -14,9 +14,9 @@
 #include <string>
 
 #include "sim/emu/emu.h"
-#include "sim/host_run.h"
-#include "sim/machine.h"
-#include "sim/watch.h"
+#include "sim/host/host_run.h"
+#include "sim/machine/machine.h"
+#include "sim/watch/watch.h"
 
 extern int demo_main();
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "sim/machine.h"
-#include "sim/png.h"
-#include "sim/record.h"
+#include "sim/machine/machine.h"
+#include "sim/front/png.h"
+#include "sim/watch/record.h"
 #include "watch_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/png.h"
+#include "sim/front/png.h"
 
 namespace pc98test {
 

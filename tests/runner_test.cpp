@@ -13,8 +13,8 @@
 
 #include "images.h"
 #include "scratch.h"
-#include "sim/console.h"
-#include "sim/options.h"
+#include "sim/front/console.h"
+#include "sim/front/options.h"
 
 namespace {
 

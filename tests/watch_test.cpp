@@ -6,11 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "sim/gif.h"
-#include "sim/host_run.h"
-#include "sim/machine.h"
-#include "sim/record.h"
-#include "sim/watch.h"
+#include "sim/watch/gif.h"
+#include "sim/host/host_run.h"
+#include "sim/machine/machine.h"
+#include "sim/watch/record.h"
+#include "sim/watch/watch.h"
 #include "watch_support.h"
 
 extern int demo_main();

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "../observer.h"
+#include "../machine/observer.h"
 #include "i386.h"
 
 namespace pc98 {

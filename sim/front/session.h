@@ -10,8 +10,8 @@
 
 #include "console.h"
 #include "exit_codes.h"
-#include "machine.h"
-#include "observer.h"
+#include "../machine/machine.h"
+#include "../machine/observer.h"
 #include "options.h"
 #include "output.h"
 #include "trace_text.h"

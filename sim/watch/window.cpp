@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "gif.h"
-#include "machine.h"
+#include "../machine/machine.h"
 
 namespace pc98 {
 

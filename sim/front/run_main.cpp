@@ -1,9 +1,9 @@
 // pc98run: the demonstration on the simulated PC-9821 (host build).
 #include <memory>
 
-#include "host_run.h"
+#include "../host/host_run.h"
 #include "session.h"
-#include "watch.h"
+#include "../watch/watch.h"
 
 extern int demo_main();
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
-#include "../session.h"
-#include "clock_report.h"
-#include "emu.h"
-#include "../watch.h"
+#include "session.h"
+#include "../emu/clock_report.h"
+#include "../emu/emu.h"
+#include "../watch/watch.h"
 
 int main(int argc, char** argv)
 {

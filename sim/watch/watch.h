@@ -12,11 +12,12 @@
 
 #include <stdint.h>
 
-#include "emu/clock.h"
-#include "exit_codes.h"
-#include "machine.h"
-#include "observer.h"
-#include "png.h"
+#include "../cpu/cpu.h"
+#include "../front/exit_codes.h"
+#include "../machine/machine.h"
+#include "../machine/observer.h"
+#include "../front/png.h"
+#include "../front/watch_options.h"
 
 namespace pc98 {
 
@@ -24,22 +25,6 @@ enum : uint64_t {
     HOST_EVENTS_PER_US = 5,
     WATCH_TICK_NS = 1000000,  // how often the time base reports: 1 ms of the run's time
 };
-
-struct WatchOptions {
-    bool window = false;
-    const char* record = nullptr;  // GIF file
-    const char* sheet = nullptr;   // PNG: the end of each phase
-    unsigned frame_ms = 40;        // a frame every so many ms of the run's time
-    bool pace = false;             // hold the emulated run to the clock model's rate
-    // Under the emulator: the event counts that end the demonstration's
-    // segments (the host build's marks), for the phase in the title.
-    uint64_t phase_ends[MAX_SEGMENTS] = {};
-    int phase_count = 0;
-};
-
-// A processor as --pace names it: 386, 486 or pentium, with a model and a
-// rate after a dash (386dx-25, 486dx2-66, pentium-90). False when unknown.
-bool parse_pace(const char* name, ClockConfig& c);
 
 class ContactSheet;
 class Recorder;
