@@ -48,7 +48,6 @@ public:
     }
 
     uint64_t clocks() const { return clocks_; }
-    uint64_t nanoseconds() const { return clocks_ * 1000 / mhz_; }
     unsigned mhz() const { return mhz_; }
     // At the end of segment i; the total for a segment still open.
     uint64_t segment_clock(int i) const { return i < segments_ ? segment_clock_[i] : clocks_; }

@@ -25,12 +25,9 @@ int Run::run()
     TimeTick tick;
     if (watcher_) {
         switch (watcher_->start(m, driver_.clock())) {
-        case Watcher::Start::Started:
-            break;
-        case Watcher::Start::NoDisplay:
-            return EXIT_NO_DISPLAY;
-        case Watcher::Start::OutputFailed:
-            return EXIT_OUTPUT;
+        case Watcher::Start::Started: break;
+        case Watcher::Start::NoDisplay: return EXIT_NO_DISPLAY;
+        case Watcher::Start::OutputFailed: return EXIT_OUTPUT;
         }
         tick = watcher_->tick();
     }
