@@ -29,7 +29,12 @@ struct Engine::Impl {
     std::chrono::steady_clock::time_point deadline;
     uint32_t blocks_run = 0;
     uint16_t last_block = 0;  // the offset of the block entered last
-    bool broken = false;      // Unicorn aborted: never entered again
+    // The far return that ended the block entered last (1 + its offset; 0: none),
+    // and where the run must go on when the emulator lost its target.
+    uint16_t far_return = 0;
+    bool resume = false;
+    uint32_t resume_ip = 0;
+    bool broken = false;  // Unicorn aborted: never entered again
 
     // What bus() read of a device, for the emulator's callbacks to hand back.
     uint64_t read_at = 0;
@@ -41,6 +46,7 @@ struct Engine::Impl {
     struct BlockCount {
         uint32_t size;
         uint32_t count;
+        uint16_t far_return;  // 1 + the offset of the far return that ends it; 0: none
     };
     std::unique_ptr<BlockCount[]> blocks{new BlockCount[SEGMENT_SIZE]()};  // by offset
     std::unique_ptr<uint8_t[]> code{new uint8_t[SEGMENT_SIZE]()};  // 1 where a block that ran lies
@@ -59,6 +65,9 @@ struct Engine::Impl {
     bool first_sight(uint16_t off, uint32_t size);
     uint8_t decode_access(uint16_t off);
     void where(char* out, size_t n) const;
+    // Whether the far return that ended the last block lost its target; if
+    // so, the run is to go on at the target.
+    bool lost_far_return();
     // Stops the run with a fault on the machine (the first one is kept).
     void fault(const char* what);
     // Stops the run when the machine has stopped it.
@@ -321,6 +330,7 @@ bool invalid_instruction(uc_engine*, void* ctx)
 bool unmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* ctx)
 {
     Impl& r = *static_cast<Impl*>(ctx);
+    if (type == UC_MEM_FETCH_UNMAPPED && r.lost_far_return()) return false;  // the run goes on
     if (type == UC_MEM_FETCH_UNMAPPED && address >= PROGRAM + SEGMENT_SIZE &&
         address < PROGRAM + SEGMENT_SIZE + 16) {
         r.m->fail("execution past offset FFFFh of segment 1000h (#GP on a 386)");
@@ -347,6 +357,10 @@ bool unmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t,
 void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
 {
     Impl& r = *static_cast<Impl*>(ctx);
+    if (r.far_return && r.lost_far_return()) {
+        uc_emu_stop(r.uc);  // before the block: it is not the program's
+        return;
+    }
     const uint64_t off = address - PROGRAM;
     if (address < PROGRAM || address > PROGRAM + SEGMENT_SIZE) {
         char msg[120];
@@ -366,6 +380,7 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
         if (!r.first_sight((uint16_t)off, size)) return;
         b.size = size;
     }
+    r.far_return = b.far_return;
     r.instructions += b.count;
     if (r.clock) {
         if (!r.clock->enter((uint16_t)off, size, r.memory + off)) return r.fault(r.clock->error());
@@ -419,6 +434,7 @@ bool Engine::Impl::first_sight(uint16_t off, uint32_t size)
     size_t left = size;
     uint64_t pc = off;
     uint32_t n = 0;
+    uint16_t far_return = 0;
     while (left) {
         const uint16_t at = (uint16_t)pc;
         if (!cs_disasm_iter(cs, &bytes, &left, &pc, insn)) {
@@ -429,6 +445,7 @@ bool Engine::Impl::first_sight(uint16_t off, uint32_t size)
             return false;
         }
         n++;
+        far_return = insn->id == X86_INS_RETF ? (uint16_t)(at + 1) : 0;
         access[at] = i386_access(*insn);
         if (const char* why = i386_refuses(*insn)) {
             char msg[320];
@@ -440,6 +457,38 @@ bool Engine::Impl::first_sight(uint16_t off, uint32_t size)
     }
     for (uint32_t i = 0; i < size; i++) code[off + i] = 1;
     blocks[off].count = n ? n : 1;
+    blocks[off].far_return = far_return;
+    return true;
+}
+
+// Unicorn 2.0.1, with a memory-read hook, makes a far return set IP to its
+// own linear address after the pop of IP, as it syncs the address for the
+// hook on the pop of CS: the run would go on at the new CS and that offset.
+// Then the target is the IP just popped, still on the stack below SP.
+bool Engine::Impl::lost_far_return()
+{
+    if (!far_return) return false;
+    const uint16_t at = (uint16_t)(far_return - 1);
+    far_return = 0;
+    uint32_t eip = 0;
+    uc_reg_read(uc, UC_X86_REG_EIP, &eip);
+    if (eip != PROGRAM + at) return false;
+    const uint8_t* bytes = memory + at;
+    size_t left = SEGMENT_SIZE - at < 16 ? SEGMENT_SIZE - at : 16;
+    uint64_t pc = at;
+    if (!cs_disasm_iter(cs, &bytes, &left, &pc, insn) || insn->id != X86_INS_RETF) return false;
+    const cs_x86& x = insn->detail->x86;
+    const unsigned slot = x.prefix[2] == 0x66 ? 4 : 2;  // the operand size
+    const uint16_t popped =
+        x.op_count && x.operands[0].type == X86_OP_IMM ? (uint16_t)x.operands[0].imm : 0;
+    uint16_t ss = 0, sp = 0;
+    uc_reg_read(uc, UC_X86_REG_SS, &ss);
+    uc_reg_read(uc, UC_X86_REG_SP, &sp);
+    uint32_t ip = 0;
+    const uint64_t top = ((uint64_t)ss << 4) + (uint16_t)(sp - 2 * slot - popped);
+    if (uc_mem_read(uc, top, &ip, slot) != UC_ERR_OK) return false;
+    resume = true;
+    resume_ip = ip;
     return true;
 }
 
@@ -536,6 +585,8 @@ uc_err Engine::run(uint16_t ip, int32_t until)
     r.clocks = r.clock ? r.clock->clocks() : 0;
     r.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(r.max_seconds);
     r.last_block = ip;
+    r.far_return = 0;
+    r.resume = false;
     Observer* const ob = r.m->observer();
     const uint64_t* const counted[2] = {ob ? ob->instructions_counter() : nullptr,
                                         ob ? ob->clocks_counter() : nullptr};
@@ -554,7 +605,14 @@ uc_err Engine::run(uint16_t ip, int32_t until)
     uc_err err = UC_ERR_EXCEPTION;
     if (sigsetjmp(jump, 1) == 0) {
         abort_jump = &jump;
-        err = uc_emu_start(r.uc, PROGRAM + ip, until < 0 ? 0 : PROGRAM + (uint32_t)until, 0, 0);
+        const uint64_t end = until < 0 ? 0 : PROGRAM + (uint32_t)until;
+        err = uc_emu_start(r.uc, PROGRAM + ip, end, 0, 0);
+        while (r.resume && r.m->run() == Machine::Run::Going) {
+            r.resume = false;
+            uint16_t cs_reg = 0;
+            uc_reg_read(r.uc, UC_X86_REG_CS, &cs_reg);
+            err = uc_emu_start(r.uc, ((uint64_t)cs_reg << 4) + r.resume_ip, end, 0, 0);
+        }
     } else {
         r.broken = true;
         char msg[160];
