@@ -34,6 +34,10 @@ struct Engine::Impl {
     uint16_t far_return = 0;
     bool resume = false;
     uint32_t resume_ip = 0;
+    // The block that would take the run past its limit runs again, only the
+    // instructions within the limit, counted one by one by the emulator.
+    bool at_limit = false;
+    uint64_t resume_count = 0;
     bool broken = false;  // Unicorn aborted: never entered again
 
     // What bus() read of a device, for the emulator's callbacks to hand back.
@@ -68,6 +72,15 @@ struct Engine::Impl {
     // Whether the far return that ended the last block lost its target; if
     // so, the run is to go on at the target.
     bool lost_far_return();
+    // The bytes of the first `count` instructions at `off`.
+    uint32_t prefix_size(uint16_t off, uint32_t count);
+    uint16_t reg16(int id) const
+    {
+        uint16_t v = 0;
+        uc_reg_read(uc, id, &v);
+        return v;
+    }
+    void limit_reached();
     // Stops the run with a fault on the machine (the first one is kept).
     void fault(const char* what);
     // Stops the run when the machine has stopped it.
@@ -380,18 +393,27 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
         if (!r.first_sight((uint16_t)off, size)) return;
         b.size = size;
     }
-    r.far_return = b.far_return;
-    r.instructions += b.count;
+    uint32_t count = b.count, bytes = size;
+    if (r.instructions + count > r.max_instructions) {
+        const uint64_t left = r.max_instructions - r.instructions;
+        if (!left) return r.limit_reached();  // before the block: none of it runs
+        if (!r.at_limit) {
+            r.at_limit = true;
+            r.resume = true;
+            r.resume_ip = (uint32_t)(address - ((uint64_t)r.reg16(UC_X86_REG_CS) << 4));
+            r.resume_count = left;
+            uc_emu_stop(r.uc);
+            return;
+        }
+        count = (uint32_t)left;
+        bytes = r.prefix_size((uint16_t)off, count);
+    }
+    r.far_return = count == b.count ? b.far_return : 0;
+    r.instructions += count;
     if (r.clock) {
-        if (!r.clock->enter((uint16_t)off, size, r.memory + off)) return r.fault(r.clock->error());
+        if (!r.clock->enter((uint16_t)off, bytes, r.memory + off)) return r.fault(r.clock->error());
         r.clocks = r.clock->clocks();
         r.check();  // a tick may have stopped the run
-    }
-    if (r.instructions > r.max_instructions) {
-        char msg[120];
-        std::snprintf(msg, sizeof msg, "the run did not end within %llu instructions",
-                      (unsigned long long)r.max_instructions);
-        return r.fault(msg);
     }
     if (r.max_seconds && !(++r.blocks_run & 0xFFF) &&
         std::chrono::steady_clock::now() > r.deadline) {
@@ -501,6 +523,23 @@ uint8_t Engine::Impl::decode_access(uint16_t off)
     return i386_access(*insn);
 }
 
+uint32_t Engine::Impl::prefix_size(uint16_t off, uint32_t count)
+{
+    const uint8_t* bytes = memory + off;
+    size_t left = SEGMENT_SIZE - off;
+    uint64_t pc = off;
+    for (uint32_t i = 0; i < count && cs_disasm_iter(cs, &bytes, &left, &pc, insn); i++) {}
+    return (uint32_t)(pc - off);
+}
+
+void Engine::Impl::limit_reached()
+{
+    char msg[120];
+    std::snprintf(msg, sizeof msg, "the run did not end within %llu instructions",
+                  (unsigned long long)max_instructions);
+    fault(msg);
+}
+
 void Engine::Impl::where(char* out, size_t n) const
 {
     uint16_t cs_reg = 0, ip = 0;
@@ -587,6 +626,7 @@ uc_err Engine::run(uint16_t ip, int32_t until)
     r.last_block = ip;
     r.far_return = 0;
     r.resume = false;
+    r.at_limit = false;
     Observer* const ob = r.m->observer();
     const uint64_t* const counted[2] = {ob ? ob->instructions_counter() : nullptr,
                                         ob ? ob->clocks_counter() : nullptr};
@@ -609,10 +649,13 @@ uc_err Engine::run(uint16_t ip, int32_t until)
         err = uc_emu_start(r.uc, PROGRAM + ip, end, 0, 0);
         while (r.resume && r.m->run() == Machine::Run::Going) {
             r.resume = false;
-            uint16_t cs_reg = 0;
-            uc_reg_read(r.uc, UC_X86_REG_CS, &cs_reg);
-            err = uc_emu_start(r.uc, ((uint64_t)cs_reg << 4) + r.resume_ip, end, 0, 0);
+            const uint64_t base = (uint64_t)r.reg16(UC_X86_REG_CS) << 4;
+            // Translated without the emulator's count, the block would run whole.
+            if (r.at_limit) uc_ctl_remove_cache(r.uc, base + r.resume_ip, base + r.resume_ip + 1);
+            err = uc_emu_start(r.uc, base + r.resume_ip, end, 0, r.at_limit ? r.resume_count : 0);
         }
+        // Stopped by the count, within the limit's block.
+        if (r.at_limit && r.m->run() == Machine::Run::Going) r.limit_reached();
     } else {
         r.broken = true;
         char msg[160];
