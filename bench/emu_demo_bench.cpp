@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "sim/emu/emu.h"
-#include "sim/host_run.h"
-#include "sim/machine.h"
-#include "sim/observer.h"
+#include "sim/host/host_run.h"
+#include "sim/machine/machine.h"
+#include "sim/machine/observer.h"
 
 extern int demo_main();
 

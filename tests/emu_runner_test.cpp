@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "emu_process.h"
+#include "scratch.h"
 
 namespace {
 

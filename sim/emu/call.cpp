@@ -11,7 +11,7 @@
 #include "elf.h"
 #include "emu.h"
 #include "engine.h"
-#include "../observer.h"
+#include "../machine/observer.h"
 
 namespace pc98 {
 

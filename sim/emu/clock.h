@@ -10,38 +10,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "../cpu/cpu.h"
+
 namespace pc98 {
-
-enum class Cpu : uint8_t { None, I386, I486, Pentium };
-
-struct CpuInfo {
-    const char* name;  // as --cpu takes it
-    Cpu cpu;
-    unsigned mhz;       // the rate when none is given
-    const char* label;  // for reports
-};
-
-// None prices every executed instruction at one clock.
-inline constexpr CpuInfo CPUS[] = {
-    {"none", Cpu::None, 25, "one clock an instruction"},
-    {"386", Cpu::I386, 25, "386DX"},
-    {"486", Cpu::I486, 66, "486DX2"},
-    {"pentium", Cpu::Pentium, 90, "Pentium"},
-};
-
-inline const CpuInfo* cpu_by_name(const char* name)
-{
-    for (const CpuInfo& c : CPUS)
-        if (!strcmp(c.name, name)) return &c;
-    return nullptr;
-}
-
-inline const CpuInfo& cpu_info(Cpu cpu)
-{
-    for (const CpuInfo& c : CPUS)
-        if (c.cpu == cpu) return c;
-    return CPUS[0];
-}
 
 // Called each time emulated time crosses a multiple of every_ns, with that
 // multiple. It may stop the run through the machine (a fault or a break).
@@ -49,12 +20,6 @@ struct EmuTick {
     void (*fn)(void* ctx, uint64_t emulated_ns) = nullptr;
     void* ctx = nullptr;
     uint64_t every_ns = 0;
-};
-
-struct ClockConfig {
-    Cpu cpu = Cpu::None;
-    unsigned mhz = 0;        // 0: the processor's usual rate (CPUS)
-    unsigned vram_wait = 0;  // wait states on each video-memory and bank-register access
 };
 
 // The run-time counter. The emulator calls enter() at every block it runs

@@ -7,8 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "../machine.h"
-#include "../observer.h"
+#include "../machine/machine.h"
+#include "../machine/observer.h"
 #include "clock.h"
 
 namespace pc98 {

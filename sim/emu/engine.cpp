@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../observer.h"
+#include "../machine/observer.h"
 #include "i386.h"
 
 namespace pc98 {

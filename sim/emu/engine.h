@@ -14,7 +14,7 @@
 #include <chrono>
 #include <memory>
 
-#include "../machine.h"
+#include "../machine/machine.h"
 #include "clock.h"
 
 namespace pc98 {
