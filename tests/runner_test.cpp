@@ -328,4 +328,29 @@ TEST(RunOptions, NumbersAreParsedStrictly)
     EXPECT_EQ(o.key, '-');
 }
 
+// The same program gets the same result on any machine: the run is bounded
+// by its instructions unless a wall-clock limit is asked for.
+TEST(RunOptions, DefaultBoundIsTheInstructionCountAndTheWallClockOnlyWhenAsked)
+{
+    const char* plain[] = {"runner", "P"};
+    pc98::RunOptions o;
+    ASSERT_EQ(pc98::parse_run_options(2, (char**)plain, true, o), -1);
+    EXPECT_EQ(o.max_instructions, 2000000000u);
+    EXPECT_EQ(o.max_seconds, 0u) << "a wall-clock limit nobody asked for";
+    const char* asked[] = {"runner", "--max-seconds", "5", "P"};
+    pc98::RunOptions a;
+    ASSERT_EQ(pc98::parse_run_options(4, (char**)asked, true, a), -1);
+    EXPECT_EQ(a.max_seconds, 5u);
+}
+
+#if defined(PC98EMU_PATH)
+TEST_F(RunnerTest, HelpSaysWhichBoundsApplyByDefault)
+{
+    ASSERT_EQ(shell("'" PC98EMU_PATH "' --help >stdout.txt"), 0);
+    const std::string help = file("stdout.txt");
+    EXPECT_NE(help.find("instructions (default 2000000000)"), std::string::npos) << help;
+    EXPECT_NE(help.find("(default: no wall-clock limit"), std::string::npos) << help;
+}
+#endif
+
 }  // namespace
