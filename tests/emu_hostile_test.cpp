@@ -140,7 +140,7 @@ TEST(EmuHostileTest, WallClockLimitLeavesOutTheKeyWaitAndThePace)
     for (const bool at_key : {true, false}) {
         pc98::MachineConfig c;
         c.add_key('x');
-        if (at_key) c.on_key_wait = {&Slow::key_wait, nullptr};
+        if (at_key) c.add_key_wait({&Slow::key_wait, nullptr});
         auto m = pc98test::new_machine(c);
         pc98::EmuOptions o;
         o.max_seconds = 1;

@@ -186,11 +186,11 @@ TEST_F(WatchRunner, SheetShowsTheScreenAtTheEndOfEachPhase)
     } shots;
     pc98::MachineConfig c;
     c.add_key(0x0D);
-    c.on_mark = pc98::MarkCallback{[](void* ctx, uint16_t) {
-                                       Shots& s = *static_cast<Shots*>(ctx);
-                                       s.at.emplace_back(s.m->vram, s.m->vram + 640 * 480);
-                                   },
-                                   &shots};
+    c.add_mark(pc98::MarkCallback{[](void* ctx, uint16_t) {
+                                      Shots& s = *static_cast<Shots*>(ctx);
+                                      s.at.emplace_back(s.m->vram, s.m->vram + 640 * 480);
+                                  },
+                                  &shots});
     std::unique_ptr<pc98::Machine> m(new pc98::Machine(c));
     shots.m = m.get();
     pc98::host_run(*m, &demo_main);

@@ -14,7 +14,3 @@ add_library(pc98emu_core STATIC ${CMAKE_CURRENT_LIST_DIR}/emu.cpp ${CMAKE_CURREN
 pc98_host_target(pc98emu_core)
 target_include_directories(pc98emu_core PUBLIC ${PC98_UNICORN_INCLUDE} ${PC98_CAPSTONE_INCLUDE})
 target_link_libraries(pc98emu_core PUBLIC pc98cpu pc98machine ${PC98_UNICORN_LIB} ${PC98_CAPSTONE_LIB})
-
-add_executable(pc98emu ${PROJECT_SOURCE_DIR}/sim/front/emu_main.cpp)
-pc98_host_target(pc98emu)
-target_link_libraries(pc98emu PRIVATE pc98emu_core pc98watch)

@@ -5,7 +5,7 @@
 set(PC98_LINK_CHECKED pc98cpu pc98machine pc98platform_host pc98gfx_host pc98host pc98front
     pc98watch demo_host)
 if(PC98_EMULATOR)
-  list(APPEND PC98_LINK_CHECKED pc98emu_core)
+  list(APPEND PC98_LINK_CHECKED pc98emu_core pc98front_emu)
 endif()
 foreach(lib IN LISTS PC98_LINK_CHECKED)
   add_executable(link_${lib} ${CMAKE_CURRENT_LIST_DIR}/empty_main.cpp)
