@@ -10,6 +10,36 @@
 
 namespace pc98 {
 
+namespace {
+
+// The temporary files being written, for remove_temporary_outputs(): each
+// slot the name inside an OutputFile, set once the file exists and cleared
+// once it is renamed or removed.
+const char* volatile temporary_files[16];
+
+void hold_temporary(const char* name)
+{
+    for (const char* volatile& slot : temporary_files)
+        if (!slot) {
+            slot = name;
+            return;
+        }
+}
+
+void forget_temporary(const char* name)
+{
+    for (const char* volatile& slot : temporary_files)
+        if (slot == name) slot = nullptr;
+}
+
+}  // namespace
+
+void remove_temporary_outputs()
+{
+    for (const char* volatile& slot : temporary_files)
+        if (const char* name = slot) unlink(name);
+}
+
 bool OutputFile::open(const char* path, char* error, size_t error_size)
 {
     discard();
@@ -36,6 +66,7 @@ bool OutputFile::open(const char* path, char* error, size_t error_size)
         errno = ENAMETOOLONG;
         const int fd = n > 0 && (size_t)n < sizeof temp_ ? mkstemp(temp_) : -1;
         if (fd >= 0) {
+            hold_temporary(temp_);
             // mkstemp makes it 0600; a file the runner creates is as open as umask allows.
             const mode_t mask = umask(0);
             umask(mask);
@@ -45,6 +76,7 @@ bool OutputFile::open(const char* path, char* error, size_t error_size)
                 const int e = errno;
                 close(fd);
                 unlink(temp_);
+                forget_temporary(temp_);
                 errno = e;
             }
         }
@@ -85,6 +117,7 @@ bool OutputFile::commit(char* error, size_t error_size)
         if (temp_[0]) unlink(temp_);
         std::snprintf(error, error_size, "cannot write %s: %s", path_, std::strerror(errno_));
     }
+    forget_temporary(temp_);
     temp_[0] = 0;
     return !failed_;
 }
@@ -94,15 +127,26 @@ void OutputFile::discard()
     if (f_) std::fclose(f_);
     f_ = nullptr;
     if (temp_[0]) unlink(temp_);
+    forget_temporary(temp_);
     temp_[0] = 0;
+}
+
+namespace {
+int stdout_error = 0;
+}  // namespace
+
+void stdout_write_failed(int error)
+{
+    if (!stdout_error) stdout_error = error;
 }
 
 bool check_stdout(const char* tool)
 {
     errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    if (errno) stdout_write_failed(errno);
     std::fprintf(stderr, "%s: cannot write standard output: %s\n", tool,
-                 std::strerror(errno ? errno : EIO));
+                 std::strerror(stdout_error ? stdout_error : EIO));
     return false;
 }
 
