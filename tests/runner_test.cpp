@@ -166,6 +166,48 @@ TEST_F(RunnerTest, OutputsReplaceTheOldFileWhole)
     EXPECT_EQ(shell("test -L link.bin && test \"$(ls -A d)\" = t.bin"), 0);
 }
 
+// The temporary file beside an output fits whatever name the output has, up
+// to the longest a directory takes (255 bytes here).
+TEST_F(RunnerTest, AnOutputNameOfAnyLengthIsWritten)
+{
+    for (size_t length : {200, 248, 255}) {
+        const std::string name(length, 'v');
+        ASSERT_EQ(run("--no-png --no-extended-graphics --vram " + name), 1)
+            << length << ": " << file("stderr.txt");
+        EXPECT_EQ(file(name).size(), 524288u) << length;
+        EXPECT_EQ(shell("test \"$(ls -A | grep -c v)\" = 1"), 0) << length << ": a temporary file";
+        ASSERT_EQ(shell("rm " + name), 0);
+    }
+}
+
+// An output through a symbolic link whose file does not exist yet: the file
+// is made where the link points (relative to the link's own directory, along
+// a chain of links), and the link stays.
+TEST_F(RunnerTest, ADanglingLinkAsOutputGetsItsFileAndStays)
+{
+    ASSERT_EQ(shell("mkdir d e && ln -s d/new.bin link.bin && ln -s t.bin e/rel.bin && "
+                    "ln -s ../link.bin e/chain.bin && ln -s e/rel.bin rel.bin"),
+              0);
+    const struct {
+        const char* output;
+        const char* made;
+    } cases[] = {
+        {"link.bin", "d/new.bin"},
+        {"e/rel.bin", "e/t.bin"},
+        {"rel.bin", "e/t.bin"},
+        {"e/chain.bin", "d/new.bin"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(shell(std::string("rm -f d/new.bin e/t.bin")), 0);
+        ASSERT_EQ(run(std::string("--no-png --no-extended-graphics --vram ") + c.output), 1)
+            << c.output << ": " << file("stderr.txt");
+        EXPECT_EQ(file(c.made).size(), 524288u) << c.output;
+        EXPECT_EQ(shell(std::string("test -L ") + c.output), 0) << c.output << ": not a link now";
+        EXPECT_EQ(shell("test \"$(ls -A d e | grep -c '^\\.')\" = 0"), 0)
+            << c.output << ": a temporary file left behind";
+    }
+}
+
 #if defined(PC98EMU_PATH)
 // A program that writes 5000 bytes shows every one of them.
 TEST_F(RunnerTest, TheConsoleIsShownInFull)
