@@ -21,8 +21,8 @@ enum : uint32_t {
 
 struct EmuOptions {
     uint64_t max_instructions = COM_MAX_INSTRUCTIONS_DEFAULT;
-    // Of wall-clock time; 0: no limit (the runner's --max-seconds sets one,
-    // 60 unless told).
+    // Of wall-clock time; 0: no limit (the runner's --max-seconds sets one
+    // only when asked).
     unsigned max_seconds = 0;
     ClockConfig clock;  // the processor, its rate and the wait states priced
     EmuTick tick;       // emulated time, as the clock model estimates it
