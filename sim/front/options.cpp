@@ -199,13 +199,14 @@ const OptionRow OPTIONS[] = {
          return nullptr;
      }},
     {"--max-instructions", "N", RUNNER_EMULATOR,
-     "stop a run that does not end within N (default\n2000000000)",
+     "stop a run that does not end within N\ninstructions (default 2000000000)",
      [](RunOptions& o, const char* v) -> const char* {
          return parse_decimal(v, 1, UINT64_MAX, o.max_instructions) ? nullptr : "a positive number";
      }},
     {"--max-seconds", "N", RUNNER_EMULATOR,
      "stop a run that does not end within N seconds of\nits own wall-clock time, the waits for a "
-     "key and\nfor the pace left out (default 60)",
+     "key and\nfor the pace left out (default: no wall-clock limit\nunless asked, so that a run "
+     "ends alike on any\nmachine, however busy)",
      [](RunOptions& o, const char* v) -> const char* {
          uint64_t n;
          if (!parse_decimal(v, 1, 1000000, n)) return "a number from 1 to 1000000";
