@@ -6,9 +6,8 @@
 // states on video memory, beside a baseline build's when one is given
 // (--baseline FILE.COM, or the directory in PC98_BASELINE holding DEMO.COM).
 //
-// Segments are cut where the host build marks them: one host run in this
-// process gives the event counts, and the emulator run ends its segments at
-// the same counts, so the digests also show both builds store for store.
+// Segments are cut at the program's own marks, read from DEMO.elf beside
+// DEMO.COM; a baseline without its ELF is cut at the same event counts.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -19,27 +18,44 @@
 #include <thread>
 #include <vector>
 
+#include "demo/phase_names.h"
 #include "sim/emu/emu.h"
-#include "sim/host/host_run.h"
+#include "sim/emu/marks.h"
 #include "sim/machine/machine.h"
 #include "sim/machine/observer.h"
-
-extern int demo_main();
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Segment {
-    const char* name;
-    double reference;  // millions of instructions, hand-written 386 version
+// Millions of instructions of a hand-written 386 version, by segment.
+const double REFERENCE[] = {0, 0.13, 17.8, 50.2, 5.84, 10.6, 0};
+const int SEGMENT_COUNT = DEMO_SEGMENT_COUNT;
+static_assert(sizeof REFERENCE / sizeof REFERENCE[0] == DEMO_SEGMENT_COUNT, "a figure a segment");
+
+// How a run is cut into the segments: at its own marks, or at event counts.
+struct Cut {
+    std::vector<pc98::ComMark> marks;
+    uint64_t ends[pc98::MAX_SEGMENTS] = {};
+    int end_count = 0;
 };
-const Segment SEGMENTS[] = {
-    {"start-up", 0},         {"page clear", 0.13},     {"phase 1 boxes", 17.8},
-    {"phase 2 lines", 50.2}, {"phase 3 pixels", 5.84}, {"phase 4 outlines", 10.6},
-    {"key wait and end", 0},
-};
-const int SEGMENT_COUNT = sizeof SEGMENTS / sizeof SEGMENTS[0];
+
+// The marks of the program at `com`, from the ELF beside it; false when there
+// is none to read.
+bool read_marks(const char* com, Cut& c)
+{
+    char msg[600];
+    return pc98::read_com_marks(pc98::elf_beside(com).c_str(), c.marks, msg, sizeof msg) &&
+           !c.marks.empty();
+}
+
+void apply(const Cut& c, pc98::ObserverConfig& oc, pc98::EmuOptions& eo)
+{
+    for (int i = 0; i < c.end_count; i++) oc.split_at[i] = c.ends[i];
+    oc.split_count = c.end_count;
+    eo.marks = c.marks.data();
+    eo.mark_count = (int)c.marks.size();
+}
 const double REFERENCE_ALL = 84.5;
 
 struct Times {
@@ -66,7 +82,7 @@ const Processor PROCESSORS[] = {
     {pc98::Cpu::I386, 25, 0.92}, {pc98::Cpu::I486, 66, 0.85}, {pc98::Cpu::Pentium, 90, 1.0}};
 const unsigned WAITS[] = {0, 4};
 
-// One priced run cut into the host's segments: instructions and clocks of each.
+// One priced run cut into the segments: instructions and clocks of each.
 struct Priced {
     pc98::ClockConfig clock;
     bool ok = false;
@@ -74,20 +90,19 @@ struct Priced {
     uint64_t instructions[pc98::MAX_SEGMENTS] = {};
     uint64_t clocks[pc98::MAX_SEGMENTS] = {};
     uint64_t all_instructions = 0, all_clocks = 0;
-    bool same_events = true;  // every segment's digest is the host's
+    bool same_events = true;  // every segment's digest is the current build's
 };
 
-void price(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
-           const pc98::Observer& host, Priced& p)
+void price(const std::vector<uint8_t>& image, const pc98::MachineConfig& config, const Cut& cut,
+           const pc98::Observer& current, Priced& p)
 {
     std::unique_ptr<pc98::Machine> m(new pc98::Machine(config));
     pc98::ObserverConfig oc;
     oc.digest = true;
-    for (int i = 0; i + 1 < SEGMENT_COUNT; i++) oc.split_at[i] = host.segment(i).end;
-    oc.split_count = SEGMENT_COUNT - 1;
+    pc98::EmuOptions eo;
+    apply(cut, oc, eo);
     pc98::Observer seg(oc);
     m->attach(&seg);
-    pc98::EmuOptions eo;
     eo.clock = p.clock;
     const pc98::EmuResult r = pc98::run_com(*m, image.data(), image.size(), eo);
     seg.end_segment();
@@ -101,7 +116,7 @@ void price(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
         const bool last = i + 1 == SEGMENT_COUNT;
         const uint64_t insn_at = last ? r.instructions : seg.segment(i).instructions;
         const uint64_t clock_at = last ? r.clocks : seg.segment(i).clocks;
-        if (seg.segment(i).digest != host.segment(i).digest) p.same_events = false;
+        if (seg.segment(i).digest != current.segment(i).digest) p.same_events = false;
         p.instructions[i] = insn_at - insn_before;
         p.clocks[i] = clock_at - clock_before;
         insn_before = insn_at;
@@ -114,7 +129,7 @@ void price(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
 
 // Every processor at every wait state, in parallel: the runs are independent.
 std::vector<Priced> price_all(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
-                              const pc98::Observer& host)
+                              const Cut& cut, const pc98::Observer& current)
 {
     std::vector<Priced> out;
     for (const Processor& p : PROCESSORS)
@@ -125,8 +140,8 @@ std::vector<Priced> price_all(const std::vector<uint8_t>& image, const pc98::Mac
         }
     std::vector<std::thread> threads;
     for (Priced& x : out)
-        threads.emplace_back(price, std::cref(image), std::cref(config), std::cref(host),
-                             std::ref(x));
+        threads.emplace_back(price, std::cref(image), std::cref(config), std::cref(cut),
+                             std::cref(current), std::ref(x));
     for (std::thread& t : threads) t.join();
     return out;
 }
@@ -156,7 +171,7 @@ void print_estimates(const std::vector<Priced>& now, const std::vector<Priced>* 
             const uint64_t c0 = all ? w0.all_clocks : w0.clocks[i];
             const uint64_t c4 = all ? w4.all_clocks : w4.clocks[i];
             std::printf("%-18s %12" PRIu64 " %12" PRIu64 " %8.3f %12" PRIu64 " %8.3f",
-                        all ? "all" : SEGMENTS[i].name, n, c0, c0 / hz, c4, c4 / hz);
+                        all ? "all" : DEMO_SEGMENT_NAMES[i], n, c0, c0 / hz, c4, c4 / hz);
             if (base) {
                 const Priced& b = find(*base, proc.cpu, 0);
                 const uint64_t bn = all ? b.all_instructions : b.instructions[i];
@@ -214,38 +229,31 @@ int main(int argc, char** argv)
     pc98::MachineConfig config;
     config.add_key(0x0D);
 
-    // The host build's segments.
-    std::unique_ptr<pc98::Machine> host(new pc98::Machine(config));
-    pc98::ObserverConfig host_oc;
-    host_oc.digest = true;
-    pc98::Observer host_seg(host_oc);
-    host->attach(&host_seg);
-    pc98::host_run(*host, &demo_main);
-    host_seg.end_segment();
-    if (host_seg.segment_count() != SEGMENT_COUNT) {
-        std::fprintf(stderr, "%s: the host run has %d segments, not %d\n", argv[0],
-                     host_seg.segment_count(), SEGMENT_COUNT);
-        return 1;
+    Cut cut;
+    if (!read_marks(program, cut)) {
+        std::fprintf(stderr, "%s: no marks in %s beside %s: its segments cannot be cut\n", argv[0],
+                     pc98::elf_beside(program).c_str(), program);
+        return 66;
     }
 
-    // One emulator run cut into the same segments (digest on), then plain
-    // runs for the wall time of the whole.
+    // One emulator run cut at its marks (digest on), then plain runs for the
+    // wall time of the whole.
     std::unique_ptr<pc98::Machine> m(new pc98::Machine(config));
     Times times;
     pc98::ObserverConfig oc;
     oc.digest = true;
-    for (int i = 0; i + 1 < SEGMENT_COUNT; i++) oc.split_at[i] = host_seg.segment(i).end;
-    oc.split_count = SEGMENT_COUNT - 1;
     oc.on_segment_end = {segment_end, &times};
+    pc98::EmuOptions marked;
+    apply(cut, oc, marked);
     pc98::Observer seg(oc);
     m->attach(&seg);
     times.last = Clock::now();
-    const pc98::EmuResult cut = pc98::run_com(*m, image, size, pc98::EmuOptions{});
+    const pc98::EmuResult whole = pc98::run_com(*m, image, size, marked);
     seg.end_segment();
-    if (cut.status != pc98::EmuStatus::Ran || m->run() != pc98::Machine::Run::Exited ||
+    if (whole.status != pc98::EmuStatus::Ran || m->run() != pc98::Machine::Run::Exited ||
         m->exit_code() != 0 || seg.segment_count() != SEGMENT_COUNT) {
-        std::fprintf(stderr, "%s: the run did not end with exit code 0: %s%s\n", argv[0],
-                     cut.message, m->error());
+        std::fprintf(stderr, "%s: the run did not end with exit code 0 in %d segments: %s%s\n",
+                     argv[0], SEGMENT_COUNT, whole.message, m->error());
         return 1;
     }
 
@@ -261,33 +269,38 @@ int main(int argc, char** argv)
     }
 
     std::printf("DEMO.COM: %zu bytes; under the CPU emulator (a rep of n counts n + 1)\n\n", size);
-    std::printf("%-18s %14s %10s %7s %12s %8s\n", "segment", "instructions", "386 hand", "ratio",
-                "wall (ms)*", "trace");
+    std::printf("%-18s %14s %10s %7s %12s\n", "segment", "instructions", "386 hand", "ratio",
+                "wall (ms)*");
     uint64_t previous = 0;
     for (int i = 0; i < SEGMENT_COUNT; i++) {
-        const uint64_t at = i + 1 < SEGMENT_COUNT ? seg.segment(i).instructions : cut.instructions;
+        const uint64_t at =
+            i + 1 < SEGMENT_COUNT ? seg.segment(i).instructions : whole.instructions;
         const uint64_t n = at - previous;
         previous = at;
-        const bool same = seg.segment(i).digest == host_seg.segment(i).digest &&
-                          seg.segment(i).end == host_seg.segment(i).end;
-        if (SEGMENTS[i].reference > 0)
-            std::printf("%-18s %14" PRIu64 " %9.2fM %6.2fx %12.1f %8s\n", SEGMENTS[i].name, n,
-                        SEGMENTS[i].reference, n / (SEGMENTS[i].reference * 1e6),
-                        times.seconds[i] * 1e3, same ? "= host" : "DIFFERS");
+        if (REFERENCE[i] > 0)
+            std::printf("%-18s %14" PRIu64 " %9.2fM %6.2fx %12.1f\n", DEMO_SEGMENT_NAMES[i], n,
+                        REFERENCE[i], n / (REFERENCE[i] * 1e6), times.seconds[i] * 1e3);
         else
-            std::printf("%-18s %14" PRIu64 " %10s %7s %12.1f %8s\n", SEGMENTS[i].name, n, "", "",
-                        times.seconds[i] * 1e3, same ? "= host" : "DIFFERS");
+            std::printf("%-18s %14" PRIu64 " %10s %7s %12.1f\n", DEMO_SEGMENT_NAMES[i], n, "", "",
+                        times.seconds[i] * 1e3);
     }
-    std::printf("%-18s %14" PRIu64 " %9.2fM %6.2fx\n", "all", cut.instructions, REFERENCE_ALL,
-                cut.instructions / (REFERENCE_ALL * 1e6));
+    std::printf("%-18s %14" PRIu64 " %9.2fM %6.2fx\n", "all", whole.instructions, REFERENCE_ALL,
+                whole.instructions / (REFERENCE_ALL * 1e6));
     std::printf("\n* per segment with the trace digest on; the whole run without it:\n");
     std::printf("emulator wall time  %.3f s (best of %d), %.1f million instructions/s\n", best,
-                runs, cut.instructions / best / 1e6);
+                runs, whole.instructions / best / 1e6);
 
     // The clock model's estimate.
-    const std::vector<Priced> now = price_all(current, config, host_seg);
+    const std::vector<Priced> now = price_all(current, config, cut, seg);
     std::vector<Priced> then;
-    if (!base_image.empty()) then = price_all(base_image, config, host_seg);
+    Cut base_cut;
+    if (!base_image.empty()) {
+        if (!read_marks(baseline.c_str(), base_cut)) {  // cut at the current build's counts
+            base_cut.end_count = SEGMENT_COUNT - 1;
+            for (int i = 0; i < base_cut.end_count; i++) base_cut.ends[i] = seg.segment(i).end;
+        }
+        then = price_all(base_image, config, base_cut, seg);
+    }
     for (const Priced& p : then.empty() ? now : then)
         if (!p.ok || !find(now, p.clock.cpu, p.clock.vram_wait).ok) {
             std::fprintf(stderr, "%s: a %s run did not end with exit code 0: %s\n", argv[0],
@@ -295,11 +308,13 @@ int main(int argc, char** argv)
             return 1;
         }
     std::printf("\nEstimated clocks and seconds (the clock model; figures, not measurements)%s\n",
-                then.empty() ? "" : ";\nbaseline: its own run cut at the same event counts");
+                then.empty()             ? ""
+                : base_cut.marks.empty() ? ";\nbaseline: its own run cut at the same event counts"
+                                         : ";\nbaseline: its own run cut at its own marks");
     print_estimates(now, then.empty() ? nullptr : &then);
-    if (!then.empty() && !then.front().same_events)
+    if (!then.empty() && !then.front().same_events && base_cut.marks.empty())
         std::printf(
-            "\nnote: the baseline's events differ from the host build's, so its segments "
-            "are cut\nat the same event counts but may not end where its phases do\n");
+            "\nnote: the baseline's events differ from this build's, so its segments are cut\n"
+            "at the same event counts but may not end where its phases do\n");
     return 0;
 }
