@@ -179,6 +179,7 @@ bool ClockCounter::price(uint16_t off, uint32_t size, const uint8_t* code)
             break;
         }
     }
+    block_start_ = clocks_;
     if (!again) {
         clocks_ += b.clocks;
         // An address formed from a register written just before the block,

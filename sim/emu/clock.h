@@ -40,9 +40,18 @@ public:
         if (tick_.fn && clocks_ >= next_tick_clock_) fire_ticks();
         return true;
     }
-    void wait() { clocks_ += wait_; }
+    void wait()
+    {
+        clocks_ += wait_;
+        wait_clocks_ += wait_;
+    }
 
     uint64_t clocks() const { return clocks_; }
+    // Of clocks(): those spent waiting for the bus.
+    uint64_t bus_wait_clocks() const { return wait_clocks_; }
+    // clocks() when the block entered last began: everything before it
+    // settled (its branch's outcome included), nothing of its own.
+    uint64_t block_start() const { return block_start_; }
     uint64_t nanoseconds() const { return clocks_ * 1000 / mhz_; }
     unsigned mhz() const { return mhz_; }
     const char* error() const { return error_; }
@@ -54,6 +63,8 @@ private:
     struct Impl;
     Impl* impl_;
     uint64_t clocks_ = 0;
+    uint64_t wait_clocks_ = 0;
+    uint64_t block_start_ = 0;
     unsigned mhz_;
     unsigned wait_;
     EmuTick tick_;
