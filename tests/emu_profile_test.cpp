@@ -16,14 +16,14 @@ namespace {
 // Counted from calls.S and crt0.S. Instructions: _start 8 before main (its
 // rep stosb over an empty .bss once) and 2 after; main 7; outer 1 + 3 x 4
 // + jmp; leaf 1 + 4 x 2 + ret; tail 2; rec 3 at each of its depths and two
-// more returns. i486 clocks: _start movzwl 3+1 (prefix), cld 2, four moves
-// and subtractions 1 each, rep stosb of none 5, calll 3+1, then mov 1 and
-// int 30; main four calll 4, mov 1, xor 1, retl 5+1; outer mov 1, three
-// rounds of push 1, calll 4, pop 1, loop taken 7 twice and not taken 6,
-// jmp 3; leaf mov 1, four dec 1, jnz taken 3 three times and not taken 1,
+// more returns; the code under no symbol 2. i486 clocks: _start movzwl 3+1 (prefix), cld 2, four
+// moves and subtractions 1 each, rep stosb of none 5, calll 3+1, then mov 1 and int 30; main five
+// calll 4, mov 1, xor 1, retl 5+1; outer mov 1, three rounds of push 1, calll 4, pop 1, loop taken
+// 7 twice and not taken 6, jmp 3; leaf mov 1, four dec 1, jnz taken 3 three times and not taken 1,
 // retl 6; tail inc 1, retl 6; rec twice dec 1, jz not taken 1, calll 4,
-// then dec 1, jz taken 3, and three retl 6. A recursive function's total
-// counts its outermost call only.
+// then dec 1, jz taken 3, and three retl 6; the unnamed inc 1, retl 6. A
+// recursive function's total counts its outermost call only; code under no
+// symbol reached by a call counts as its caller's callee, never as a call.
 struct Expected {
     const char* name;
     uint64_t calls;
@@ -32,13 +32,14 @@ struct Expected {
 };
 
 const Expected EXPECTED[] = {
-    {"_start", 1, 10, 130, 4 + 2 + 4 + 5 + 4 + 1 + 30, 353},
-    {"main", 1, 7, 120, 4 * 4 + 1 + 1 + 6, 24 + 224 + 21 + 34},
+    {"_start", 1, 10, 133, 4 + 2 + 4 + 5 + 4 + 1 + 30, 364},
+    {"main", 1, 8, 123, 5 * 4 + 1 + 1 + 6, 28 + 224 + 21 + 34 + 7},
     {"outer", 2, 2 * 14, 2 * 14 + 6 * 10 + 2 * 2, 2 * (1 + 3 * 6 + 7 + 7 + 6 + 3),
      84 + 6 * 21 + 2 * 7},
     {"leaf", 7, 7 * 10, 7 * 10, 7 * (1 + 4 + 3 * 3 + 1 + 6), 7 * 21},
     {"tail", 2, 2 * 2, 2 * 2, 2 * 7, 2 * 7},
     {"rec", 3, 3 * 3 + 2, 3 * 3 + 2, 2 * 6 + 4 + 3 * 6, 34},
+    {"(no symbol)", 0, 2, 2, 1 + 6, 7},
 };
 
 const pc98::ProfileRow* row(const std::vector<pc98::ProfileRow>& rows, const char* name)
@@ -78,14 +79,15 @@ TEST(EmuProfileTest, CallsInstructionsAndClocksByFunctionAreTheCountedOnes)
         }
         // The run's whole is the runner's own count.
         EXPECT_EQ(p.whole().instructions, r.instructions);
-        EXPECT_EQ(p.whole().instructions, 130u);
+        EXPECT_EQ(p.whole().instructions, 133u);
         if (clocked) {
             EXPECT_EQ(p.whole().clocks, r.clocks);
-            EXPECT_EQ(r.clocks, 353u);
+            EXPECT_EQ(r.clocks, 364u);
         }
         // By self clocks (or instructions unclocked), most first.
-        const char* by_clocks[] = {"leaf", "outer", "_start", "rec", "main", "tail"};
-        const char* by_instructions[] = {"leaf", "outer", "rec", "_start", "main", "tail"};
+        const char* by_clocks[] = {"leaf", "outer", "_start", "rec", "main", "tail", "(no symbol)"};
+        const char* by_instructions[] = {"leaf", "outer", "rec",        "_start",
+                                         "main", "tail",  "(no symbol)"};
         for (size_t i = 0; i < rows.size() && i < std::size(by_clocks); i++)
             EXPECT_EQ(rows[i].name, clocked ? by_clocks[i] : by_instructions[i]) << i;
     }
@@ -172,13 +174,13 @@ TEST(EmuProfileTest, RunnerWritesTheTableAndJsonFromTheElfBesideTheProgram)
     EXPECT_EQ(leaf[2], "70") << table;
     EXPECT_EQ(leaf[3], "147") << table;
     EXPECT_EQ(leaf[4], "0") << table;
-    EXPECT_EQ(leaf[5], "41.6%") << table;  // 147 of 353
-    EXPECT_EQ(leaf[9], "41.6%") << table;
+    EXPECT_EQ(leaf[5], "40.4%") << table;  // 147 of 364
+    EXPECT_EQ(leaf[9], "40.4%") << table;
     const std::vector<std::string> main = words_of(table, "main");
     ASSERT_EQ(main.size(), 10u) << table;
-    EXPECT_EQ(main[6], "120") << table;
-    EXPECT_EQ(main[7], "303") << table;
-    EXPECT_NE(table.find("353 clocks"), std::string::npos) << table;
+    EXPECT_EQ(main[6], "123") << table;
+    EXPECT_EQ(main[7], "314") << table;
+    EXPECT_NE(table.find("364 clocks"), std::string::npos) << table;
     // Sorted by self clocks: leaf, outer, _start, rec, main, tail.
     EXPECT_LT(table.find("\nleaf "), table.find("\nouter ")) << table;
     EXPECT_LT(table.find("\nouter "), table.find("\n_start ")) << table;
@@ -187,14 +189,14 @@ TEST(EmuProfileTest, RunnerWritesTheTableAndJsonFromTheElfBesideTheProgram)
 
     const std::string json = dir.read("p.json");
     EXPECT_EQ(json.find("{\"program\": \"P.COM\", \"cpu\": \"486\", \"mhz\": 66, \"vram_wait\": 0, "
-                        "\"instructions\": 130, \"clocks\": 353, \"bus_wait_clocks\": 0, "),
+                        "\"instructions\": 133, \"clocks\": 364, \"bus_wait_clocks\": 0, "),
               0u)
         << json;
     EXPECT_NE(json.find("{\"name\": \"leaf\", \"symbol\": \"leaf\", \"address\": "),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"calls\": 7, \"self\": {\"instructions\": 70, \"clocks\": 147, "
-                        "\"core_clocks\": 147, \"bus_wait_clocks\": 0, \"share\": 0.416431}"),
+                        "\"core_clocks\": 147, \"bus_wait_clocks\": 0, \"share\": 0.403846}"),
               std::string::npos)
         << json;
 

@@ -3,11 +3,14 @@
 // and with everything it calls (total), from the clock model's running
 // totals at every block the emulator enters.
 //
-//     pc98::Profiler p(elf);             // the ELF the image was linked as
-//     engine.profile = &p;               // (run_com: EmuOptions::profile)
-//     ... run ...
-//     p.finish(instructions, &clock);    // run_com does this itself
+//     pc98::Profiler p(elf);              // the ELF the image was linked as
+//     engine.set_profile(&p);             // run_com: EmuOptions::profile
+//     engine.run(...);
+//     p.finish(engine.instructions(), clock);  // run_com does this itself
 //     for (const pc98::ProfileRow& r : p.rows()) ...
+//
+// A call into a library image (call.h) is profiled the same way: its
+// routine is the root, and each call adds to the rows until reset().
 //
 // A call is a near or far call to a function's first byte, or a jump there
 // from another function (a tail call, counted as the caller's callee); a

@@ -1,7 +1,8 @@
 // A program of known calls for the profile's tests: main calls outer twice,
 // leaf once and rec once; outer calls leaf three times, then jumps to tail,
-// which returns for it; rec calls itself down to a depth of 3. Each
-// function's instructions are counted in the test.
+// which returns for it; rec calls itself down to a depth of 3; main last
+// calls code under no symbol. Each function's instructions are counted in
+// the test.
 	.code16
 	.text
 
@@ -13,6 +14,7 @@ main:
 	calll	leaf
 	movw	$3, %cx
 	calll	rec
+	calll	.Lunnamed
 	xorw	%ax, %ax
 	retl
 	.size	main, .-main
@@ -52,5 +54,9 @@ rec:
 	calll	rec
 1:	retl
 	.size	rec, .-rec
+
+.Lunnamed:
+	incw	%si
+	retl
 
 	.section .note.GNU-stack, "", @progbits
