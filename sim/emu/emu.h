@@ -36,9 +36,10 @@ enum class EmuStatus : uint8_t {
 
 struct EmuResult {
     EmuStatus status;
-    uint64_t instructions;  // executed; each iteration of a rep prefix counts once
-    uint64_t clocks;        // estimated, at the processor of EmuOptions::clock
-    unsigned mhz;           // the rate they were estimated at
+    uint64_t instructions;     // executed; each iteration of a rep prefix counts once
+    uint64_t clocks;           // estimated, at the processor of EmuOptions::clock
+    uint64_t bus_wait_clocks;  // of them, the core's waits on its bus beyond the tables' price
+    unsigned mhz;              // the rate they were estimated at
     // The clocks at the end of each digest segment (the total for those still
     // open when the run ended).
     uint64_t segment_clocks[MAX_SEGMENTS];
