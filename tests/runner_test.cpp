@@ -1,7 +1,6 @@
 // The runners as a user starts them: exit codes, the PNG, refused options,
 // outputs that cannot be written, the console in full.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,77 +11,35 @@
 #include <string>
 #include <vector>
 
-#include "sim/console.h"
-#include "sim/options.h"
+#include "images.h"
+#include "scratch.h"
+#include "sim/front/console.h"
+#include "sim/front/options.h"
 
 namespace {
 
 class RunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/pc98run-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
     // Runs pc98run in the test's directory; returns its exit code.
     int run(const std::string& args, const std::string& out = ">stdout.txt")
     {
         return shell("'" PC98RUN_PATH "' " + args + " " + out + " 2>stderr.txt");
     }
-    int shell(const std::string& command)
-    {
-        const std::string cmd = "cd '" + dir_ + "' && " + command;
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void write(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string file(const std::string& name) const
-    {
-        std::ifstream f(dir_ + "/" + name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    bool exists(const std::string& name) const
-    {
-        return access((dir_ + "/" + name).c_str(), F_OK) == 0;
-    }
+    int shell(const std::string& command) { return dir_.shell(command); }
+    void write(const std::string& name, const std::string& bytes) { dir_.write(name, bytes); }
+    std::string file(const std::string& name) const { return dir_.read(name); }
+    bool exists(const std::string& name) const { return dir_.exists(name); }
 
-    std::string dir_;
+    pc98test::ScratchDir dir_;
 };
-
-bool png_size(const std::string& path, png_uint_32& w, png_uint_32& h)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    bool ok = false;
-    if (!setjmp(png_jmpbuf(png))) {
-        png_init_io(png, f);
-        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);  // every row decodes
-        w = png_get_image_width(png, info);
-        h = png_get_image_height(png, info);
-        ok = true;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return ok;
-}
 
 TEST_F(RunnerTest, DemonstrationRunsToExitZeroAndWritesTheScreen)
 {
     ASSERT_EQ(run("--png screen.png --vram vram.bin"), 0) << file("stderr.txt");
-    png_uint_32 w = 0, h = 0;
-    ASSERT_TRUE(png_size(dir_ + "/screen.png", w, h));
-    EXPECT_EQ(w, 640u);
-    EXPECT_EQ(h, 480u);  // the key wait is in the 480-line mode
+    int w = 0, h = 0;
+    EXPECT_EQ(pc98test::read_png_indices(dir_.at("screen.png"), w, h).size(), 640u * 480);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);  // the key wait is in the 480-line mode
     EXPECT_EQ(file("vram.bin").size(), 524288u);
     EXPECT_NE(file("stderr.txt").find("exit 0; text screen on, 400-line mode, graphics screen on"),
               std::string::npos)
@@ -207,6 +164,48 @@ TEST_F(RunnerTest, OutputsReplaceTheOldFileWhole)
     ASSERT_EQ(run("--no-png --no-extended-graphics --vram link.bin"), 1) << file("stderr.txt");
     EXPECT_EQ(file("d/t.bin").size(), 524288u);
     EXPECT_EQ(shell("test -L link.bin && test \"$(ls -A d)\" = t.bin"), 0);
+}
+
+// The temporary file beside an output fits whatever name the output has, up
+// to the longest a directory takes (255 bytes here).
+TEST_F(RunnerTest, AnOutputNameOfAnyLengthIsWritten)
+{
+    for (size_t length : {200, 248, 255}) {
+        const std::string name(length, 'v');
+        ASSERT_EQ(run("--no-png --no-extended-graphics --vram " + name), 1)
+            << length << ": " << file("stderr.txt");
+        EXPECT_EQ(file(name).size(), 524288u) << length;
+        EXPECT_EQ(shell("test \"$(ls -A | grep -c v)\" = 1"), 0) << length << ": a temporary file";
+        ASSERT_EQ(shell("rm " + name), 0);
+    }
+}
+
+// An output through a symbolic link whose file does not exist yet: the file
+// is made where the link points (relative to the link's own directory, along
+// a chain of links), and the link stays.
+TEST_F(RunnerTest, ADanglingLinkAsOutputGetsItsFileAndStays)
+{
+    ASSERT_EQ(shell("mkdir d e && ln -s d/new.bin link.bin && ln -s t.bin e/rel.bin && "
+                    "ln -s ../link.bin e/chain.bin && ln -s e/rel.bin rel.bin"),
+              0);
+    const struct {
+        const char* output;
+        const char* made;
+    } cases[] = {
+        {"link.bin", "d/new.bin"},
+        {"e/rel.bin", "e/t.bin"},
+        {"rel.bin", "e/t.bin"},
+        {"e/chain.bin", "d/new.bin"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(shell(std::string("rm -f d/new.bin e/t.bin")), 0);
+        ASSERT_EQ(run(std::string("--no-png --no-extended-graphics --vram ") + c.output), 1)
+            << c.output << ": " << file("stderr.txt");
+        EXPECT_EQ(file(c.made).size(), 524288u) << c.output;
+        EXPECT_EQ(shell(std::string("test -L ") + c.output), 0) << c.output << ": not a link now";
+        EXPECT_EQ(shell("test \"$(ls -A d e | grep -c '^\\.')\" = 0"), 0)
+            << c.output << ": a temporary file left behind";
+    }
 }
 
 #if defined(PC98EMU_PATH)
@@ -371,5 +370,30 @@ TEST(RunOptions, NumbersAreParsedStrictly)
     ASSERT_EQ(pc98::parse_run_options(3, (char**)key, false, o), -1);
     EXPECT_EQ(o.key, '-');
 }
+
+// The same program gets the same result on any machine: the run is bounded
+// by its instructions unless a wall-clock limit is asked for.
+TEST(RunOptions, DefaultBoundIsTheInstructionCountAndTheWallClockOnlyWhenAsked)
+{
+    const char* plain[] = {"runner", "P"};
+    pc98::RunOptions o;
+    ASSERT_EQ(pc98::parse_run_options(2, (char**)plain, true, o), -1);
+    EXPECT_EQ(o.max_instructions, 2000000000u);
+    EXPECT_EQ(o.max_seconds, 0u) << "a wall-clock limit nobody asked for";
+    const char* asked[] = {"runner", "--max-seconds", "5", "P"};
+    pc98::RunOptions a;
+    ASSERT_EQ(pc98::parse_run_options(4, (char**)asked, true, a), -1);
+    EXPECT_EQ(a.max_seconds, 5u);
+}
+
+#if defined(PC98EMU_PATH)
+TEST_F(RunnerTest, HelpSaysWhichBoundsApplyByDefault)
+{
+    ASSERT_EQ(shell("'" PC98EMU_PATH "' --help >stdout.txt"), 0);
+    const std::string help = file("stdout.txt");
+    EXPECT_NE(help.find("instructions (default 2000000000)"), std::string::npos) << help;
+    EXPECT_NE(help.find("(default: no wall-clock limit"), std::string::npos) << help;
+}
+#endif
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "../machine.h"
+#include "../machine/machine.h"
 
 namespace pc98 {
 

@@ -1,0 +1,160 @@
+#include "session.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "png.h"
+
+namespace pc98 {
+
+Session::Session(const RunOptions& o, const char* tool)
+    : o_(o), tool_(tool), console_(stdout, !o.raw_console && terminal_is_utf8())
+{
+}
+
+MachineConfig Session::machine_config()
+{
+    MachineConfig c;
+    c.no_extended_graphics = o_.no_extended_graphics;
+    c.fail_480 = SwitchFault{o_.fail_480, o_.fail_480_ax};
+    c.fail_400 = SwitchFault{o_.fail_400, o_.fail_400_ax};
+    c.add_key(o_.key);
+    c.add_key_wait(KeyWaitCallback{&Session::key_wait, this});
+    c.add_console(ConsoleCallback{&Session::console_byte, this});
+    return c;
+}
+
+bool Session::start(Machine& m)
+{
+    if (o_.trace) {
+        char err[600];
+        if (!trace_file_.open(o_.trace, err, sizeof err)) {
+            std::fprintf(stderr, "%s: %s\n", tool_, err);
+            return false;
+        }
+        writer_.reset(new TraceWriter(trace_file_));
+    }
+    if (writer_ || o_.digest) {
+        ObserverConfig oc;
+        oc.sink = writer_.get();
+        oc.digest = o_.digest;
+        for (int i = 0; i < o_.split_count; i++) oc.split_at[i] = o_.split_at[i];
+        oc.split_count = o_.split_count;
+        observer_.reset(new Observer(oc));
+        m.attach(observer_.get());
+    }
+    return true;
+}
+
+void Session::key_wait(void* ctx, const Machine& m)
+{
+    Session* s = static_cast<Session*>(ctx);
+    std::fflush(stdout);     // what the program wrote before it waits is on screen
+    if (s->screen_) return;  // the first wait is the picture
+    s->screen_.reset(new uint8_t[VRAM_SIZE]);
+    std::memcpy(s->screen_.get(), m.vram, VRAM_SIZE);
+    s->screen_rows_ = m.display.lines;
+}
+
+void Session::console_byte(void* ctx, uint8_t b) { static_cast<Session*>(ctx)->console_.put(b); }
+
+bool Session::write_screen()
+{
+    if (!o_.png) {
+        std::snprintf(png_note_, sizeof png_note_, "no PNG");
+        return true;
+    }
+    if (!screen_) {
+        std::snprintf(png_note_, sizeof png_note_, "no PNG (no key wait)");
+        return true;
+    }
+    OutputFile f;
+    char err[600];
+    bool ok = f.open(o_.png, err, sizeof err);
+    if (ok && !write_png(f, screen_.get(), screen_rows_, o_.palette) && !f.failed()) {
+        std::snprintf(err, sizeof err, "cannot encode %s", o_.png);
+        ok = false;
+    }
+    if (ok) ok = f.commit(err, sizeof err);
+    if (!ok) {
+        std::fprintf(stderr, "%s: %s\n", tool_, err);
+        std::snprintf(png_note_, sizeof png_note_, "PNG failed");
+        return false;
+    }
+    std::snprintf(png_note_, sizeof png_note_, "PNG %s (%ux%u, at the key wait)", o_.png, 640u, screen_rows_);
+    return true;
+}
+
+bool Session::write_vram(const Machine& m)
+{
+    if (!o_.vram_dump) return true;
+    OutputFile f;
+    char err[600];
+    const bool ok = f.open(o_.vram_dump, err, sizeof err) && f.write(m.vram, VRAM_SIZE) &&
+                    f.commit(err, sizeof err);
+    if (!ok) {
+        if (f.failed()) f.commit(err, sizeof err);  // the message of the failed write
+        std::fprintf(stderr, "%s: %s\n", tool_, err);
+    }
+    return ok;
+}
+
+void Session::end_run()
+{
+    if (observer_ && observer_->digesting()) observer_->end_segment();
+    console_.finish();
+}
+
+bool Session::write_outputs(const Machine& m)
+{
+    bool ok = write_screen();
+    ok = write_vram(m) && ok;
+    if (o_.trace) {
+        char err[600];
+        if (!trace_file_.commit(err, sizeof err)) {
+            std::fprintf(stderr, "%s: %s\n", tool_, err);
+            ok = false;
+        }
+    }
+    if (o_.digest) {
+        std::printf("digest %016llx events %llu\n", (unsigned long long)observer_->digest(),
+                    (unsigned long long)observer_->events());
+        for (int i = 0; i < observer_->segment_count(); i++)
+            std::printf("segment %d end %llu digest %016llx\n", i,
+                        (unsigned long long)observer_->segment(i).end,
+                        (unsigned long long)observer_->segment(i).digest);
+    }
+    return ok;
+}
+
+void Session::summary(const Machine& m, const char* extra, bool outputs_ok)
+{
+    const char* how = m.run() == Machine::Run::Exited   ? "exit"
+                      : m.run() == Machine::Run::Broken ? "break at the key wait"
+                                                        : "fault";
+    if (m.run() != Machine::Run::Exited && m.run() != Machine::Run::Broken)
+        std::fprintf(stderr, "%s: fault: %s\n", tool_,
+                     m.error()[0] ? m.error() : "the run did not end");
+    if (o_.quiet) return;
+    const bool open_line = console_.count() && !console_.ends_line();
+    std::fprintf(stderr,
+                 "%s%s: %s %d; text screen %s, %u-line mode, graphics screen %s; %s%s%s%s\n",
+                 open_line ? "\n" : "", tool_, how, run_exit_code(m),
+                 m.display.text_on ? "on" : "off", m.display.lines,
+                 m.display.graphics_on ? "on" : "off", png_note_, extra && *extra ? "; " : "",
+                 extra ? extra : "", outputs_ok ? "" : "; an output failed: exit 73");
+}
+
+int run_exit_code(const Machine& m)
+{
+    switch (m.run()) {
+    case Machine::Run::Exited:
+        return m.exit_code();
+    case Machine::Run::Broken:
+        return EXIT_BREAK;
+    default:
+        return EXIT_FAULT;
+    }
+}
+
+}  // namespace pc98

@@ -1,0 +1,273 @@
+#include "machine.h"
+
+#include "observer.h"
+
+namespace pc98 {
+
+namespace {
+
+// Appends src to the text in dst (of size bytes), cut to fit.
+void append(char* dst, uint32_t size, const char* src)
+{
+    uint32_t i = 0;
+    while (dst[i]) i++;
+    for (; *src && i + 1 < size; i++) dst[i] = *src++;
+    dst[i] = 0;
+}
+
+void append_hex8(char* dst, uint32_t size, uint8_t v)
+{
+    const char digits[] = "0123456789ABCDEF";
+    const char s[] = {digits[v >> 4], digits[v & 15], 0};
+    append(dst, size, s);
+}
+
+}  // namespace
+
+Machine::Machine(const MachineConfig& config) : config_(config)
+{
+    for (uint32_t i = 0; i < VRAM_SIZE; i++) vram[i] = 0;
+    bank[0] = 0;
+    bank[1] = 1;
+    work_045c =
+        config.no_extended_graphics ? (uint8_t)(config.work_045c & ~0x40) : config.work_045c;
+    work_054c = config.work_054c;
+    display = Display{true, 400, false};
+    observer_count_ = 0;
+    run_ = Run::Going;
+    exit_code_ = 0;
+    key_next_ = 0;
+    break_typed_ = false;
+    misaligned_32_ = 0;
+    console_len_ = 0;
+    error_[0] = 0;
+}
+
+void Machine::snapshot(Snapshot& s) const
+{
+    for (uint32_t i = 0; i < VRAM_SIZE; i++) s.vram[i] = vram[i];
+    s.bank[0] = bank[0];
+    s.bank[1] = bank[1];
+    s.work_045c = work_045c;
+    s.work_054c = work_054c;
+    s.display = display;
+    s.run = run_;
+    s.exit_code = exit_code_;
+    s.keys_read = key_next_;
+    s.misaligned_32 = misaligned_32_;
+    s.console_written = console_len_;
+    for (uint32_t i = 0; i < CONSOLE_KEPT; i++) s.console[i] = i < console_kept() ? console_[i] : 0;
+    for (uint32_t i = 0; i < sizeof s.error; i++) s.error[i] = error_[i];
+}
+
+bool Machine::attach(Observer* o)
+{
+    if (observer_count_ >= MAX_LISTENERS) return false;
+    observers_[observer_count_++] = o;
+    return true;
+}
+
+void Machine::detach()
+{
+    observer_count_ = 0;
+    for (int i = 0; i < MAX_LISTENERS; i++) {
+        config_.on_key_wait[i] = KeyWaitCallback{};
+        config_.on_mark[i] = MarkCallback{};
+        config_.on_console[i] = ConsoleCallback{};
+    }
+}
+
+void Machine::fail(const char* what)
+{
+    if (run_ == Run::Failed) return;
+    run_ = Run::Failed;
+    error_[0] = 0;
+    append(error_, sizeof error_, what);
+}
+
+void Machine::mark(uint16_t id)
+{
+    for (const MarkCallback& c : config_.on_mark)
+        if (c.fn) c.fn(c.ctx, id);
+    for (int i = 0; i < observer_count_; i++) observers_[i]->mark(id);
+}
+
+void Machine::note(const Event& e)
+{
+    for (int i = 0; i < observer_count_; i++) observers_[i]->event(e);
+}
+
+void Machine::note_access(Ev kind, int width, uint16_t pos, uint32_t value)
+{
+    Event e{};
+    e.kind = kind;
+    e.width = (uint8_t)width;
+    e.pos = pos;
+    e.value = value;
+    note(e);
+}
+
+void Machine::note_vram(Ev kind, uint16_t pos, int width, uint32_t v)
+{
+    Event e{};
+    e.kind = kind;
+    e.width = (uint8_t)width;
+    e.pos = pos;
+    e.bank_a = bank[0];
+    e.bank_b = bank[1];
+    e.linear = linear(pos);
+    e.value = v;
+    note(e);
+}
+
+uint32_t Machine::vram_read(uint16_t pos, int width)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < width; i++) v |= (uint32_t)vram[linear((uint16_t)(pos + i))] << (8 * i);
+    if (observer_count_) note_vram(Ev::VramRead, pos, width, v);
+    return v;
+}
+
+uint16_t Machine::bank_read(uint16_t off, int width)
+{
+    if ((width != 1 && width != 2) || off < 4 || off + width > 8 || (width == 2 && (off & 1))) {
+        fail("bank register read outside E000:0004-0007");
+        return 0;
+    }
+    uint16_t reg = bank[(off - 4) >> 1];
+    uint16_t v = width == 2 ? reg : (off & 1) ? (uint16_t)(reg >> 8) : (uint16_t)(reg & 0xFF);
+    if (observer_count_) note_access(Ev::BankRead, width, off, v);
+    return v;
+}
+
+void Machine::bank_write(uint16_t off, int width, uint16_t v)
+{
+    if ((width != 1 && width != 2) || off < 4 || off + width > 8 || (width == 2 && (off & 1))) {
+        fail("bank register write outside E000:0004-0007");
+        return;
+    }
+    uint16_t& reg = bank[(off - 4) >> 1];
+    if (width == 2)
+        reg = v;
+    else if (off & 1)
+        reg = (uint16_t)((reg & 0x00FF) | (v & 0xFF) << 8);
+    else
+        reg = (uint16_t)((reg & 0xFF00) | (v & 0xFF));
+    if (observer_count_) note_access(Ev::BankWrite, width, off, width == 2 ? v : v & 0xFFu);
+}
+
+uint8_t Machine::work_read(uint16_t off)
+{
+    uint8_t v = 0;
+    if (off == 0x045C)
+        v = work_045c;
+    else if (off == 0x054C)
+        v = work_054c;
+    else
+        fail("work-area read outside 0000:045C and 0000:054C");
+    if (observer_count_) note_access(Ev::WorkRead, 1, off, v);
+    return v;
+}
+
+void Machine::work_write(uint16_t off, uint8_t v)
+{
+    if (off == 0x054C)
+        work_054c = v;
+    else
+        fail("work-area write outside 0000:054C");
+    if (observer_count_) note_access(Ev::WorkWrite, 1, off, v);
+}
+
+void Machine::port_out(uint16_t port, uint8_t v)
+{
+    if (port != 0xA2)
+        fail("output to a port other than A2h");
+    else if (v == 0x0D)
+        display.graphics_on = true;
+    else if (v == 0x0C)
+        display.graphics_on = false;
+    else
+        fail("display controller command other than 0Ch/0Dh");
+    if (observer_count_) note_access(Ev::PortOut, 1, port, v);
+}
+
+Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
+{
+    // What the call takes, for the trace: registers it does not read are
+    // whatever the caller left in them and differ between the drivers.
+    Event e{};
+    e.kind = Ev::Int;
+    e.pos = vector;
+    const uint8_t ah = (uint8_t)(r.ax >> 8), al = (uint8_t)r.ax;
+    const uint16_t ax_in = r.ax;
+
+    if (run_ != Run::Going) return run_;
+
+    if (vector == 0x18 && (ah == 0x0C || ah == 0x0D)) {
+        e.a = (uint16_t)(ah << 8);
+        display.text_on = ah == 0x0C;
+    } else if (vector == 0x18 && ah == 0x30) {
+        e.a = ax_in;
+        e.b = (uint16_t)(r.bx & 0xFF00);
+        const uint8_t bh = (uint8_t)(r.bx >> 8);
+        if (al == 0x0C && bh == 0x31) {
+            r.ax = config_.fail_480.fails ? config_.fail_480.ax : 0x0500;
+            if (!config_.fail_480.fails) display.lines = 480;
+        } else if (al == 0x08 && bh == 0x21) {
+            r.ax = config_.fail_400.fails ? config_.fail_400.ax : 0x0500;
+            if (!config_.fail_400.fails) display.lines = 400;
+        } else {
+            fail("int 18h AH=30h with a mode other than AL=0Ch/BH=31h or AL=08h/BH=21h");
+        }
+    } else if (vector == 0x21 && ah == 0x06) {
+        e.a = (uint16_t)(ah << 8);
+        e.d = (uint16_t)(r.dx & 0xFF);
+        const uint8_t dl = (uint8_t)r.dx;
+        if (dl == 0xFF) {
+            fail("int 21h AH=06h with DL=FFh (console input, not output)");
+        } else {
+            if (console_len_ < CONSOLE_KEPT) console_[console_len_] = dl;
+            if (console_len_ != 0xFFFFFFFFu) console_len_++;
+            for (const ConsoleCallback& c : config_.on_console)
+                if (c.fn) c.fn(c.ctx, dl);
+            r.ax = (uint16_t)(0x0600 | dl);
+        }
+    } else if (vector == 0x21 && ah == 0x08) {
+        e.a = (uint16_t)(ah << 8);
+        for (const KeyWaitCallback& c : config_.on_key_wait)
+            if (c.fn) c.fn(c.ctx, *this);
+        if (break_typed_) {
+            // DOS's own break handling ends the process (int 23h default).
+            break_typed_ = false;
+            run_ = Run::Broken;
+            r.ax = 0x0803;
+        } else if (key_next_ >= config_.key_count) {
+            fail("int 21h AH=08h waits for a key, and no key is scripted");
+        } else {
+            const uint16_t k = config_.keys[key_next_++];
+            if (k == KEY_BREAK) {
+                run_ = Run::Broken;
+                r.ax = 0x0803;
+            } else {
+                r.ax = (uint16_t)(0x0800 | (k & 0xFF));
+            }
+        }
+    } else if (vector == 0x21 && ah == 0x4C) {
+        e.a = ax_in;
+        run_ = Run::Exited;
+        exit_code_ = al;
+    } else {
+        char what[96] = "int ";
+        append_hex8(what, sizeof what, vector);
+        append(what, sizeof what, "h with AH=");
+        append_hex8(what, sizeof what, ah);
+        append(what, sizeof what, "h, which the machine does not serve");
+        fail(what);
+    }
+
+    e.value = r.ax;
+    if (observer_count_) note(e);
+    return run_;
+}
+
+}  // namespace pc98

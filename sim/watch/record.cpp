@@ -1,0 +1,157 @@
+#include "record.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "../front/output.h"
+
+namespace pc98 {
+
+int render_screen(const uint8_t* vram, const Display& d, uint8_t* out)
+{
+    const int rows = d.lines == 480 ? 480 : 400;
+    const size_t shown = (size_t)rows * SCREEN_WIDTH;
+    if (d.graphics_on)
+        std::memcpy(out, vram, shown);
+    else
+        std::memset(out, 0, shown);
+    std::memset(out + shown, 0, (size_t)SCREEN_WIDTH * SCREEN_ROWS - shown);
+    return rows;
+}
+
+void ContactSheet::add(const uint8_t* vram, const Display& d)
+{
+    if (count_ >= MOST) return;
+    std::unique_ptr<uint8_t[]> screen(new uint8_t[SCREEN_WIDTH * SCREEN_ROWS]);
+    render_screen(vram, d, screen.get());
+    // Every other pixel of every other row: indices, so nothing to blend.
+    uint8_t* out = pictures_[count_++];
+    for (int y = 0; y < HEIGHT; y++)
+        for (int x = 0; x < WIDTH; x++) out[y * WIDTH + x] = screen[2 * y * SCREEN_WIDTH + 2 * x];
+}
+
+bool ContactSheet::write(const char* path, Palette p, char* error, size_t error_size) const
+{
+    const int rows = (count_ + 1) / 2 * HEIGHT;
+    std::unique_ptr<uint8_t[]> sheet(new uint8_t[(size_t)SCREEN_WIDTH * rows]());
+    for (int i = 0; i < count_; i++)
+        for (int y = 0; y < HEIGHT; y++)
+            std::memcpy(&sheet[((size_t)(i / 2 * HEIGHT + y)) * SCREEN_WIDTH + (i % 2) * WIDTH],
+                        &pictures_[i][y * WIDTH], WIDTH);
+    OutputFile f;
+    if (!f.open(path, error, error_size)) return false;
+    if (!write_png(f, sheet.get(), rows, p) && !f.failed()) {
+        std::snprintf(error, error_size, "cannot encode %s", path);
+        return false;
+    }
+    return f.commit(error, error_size);
+}
+
+namespace {
+
+// Delays are whole hundredths of a second: each frame's delay is taken from
+// the rounded times of its start and end, so that rounding never adds up.
+uint64_t centiseconds(uint64_t ns) { return (ns + 5000000) / 10000000; }
+
+}  // namespace
+
+Recorder::Recorder()
+{
+    for (int i = 0; i < BUFFERS + 2; i++) owned_.push_back(new uint8_t[SCREEN_WIDTH * SCREEN_ROWS]);
+    screen_ = owned_[0];
+    pending_ = owned_[1];
+    spare_.assign(owned_.begin() + 2, owned_.end());
+}
+
+Recorder::~Recorder()
+{
+    stop();
+    for (uint8_t* b : owned_) delete[] b;
+}
+
+bool Recorder::open(const char* path, Palette p)
+{
+    if (!gif_.open(path, p)) return ok_ = false;
+    thread_ = std::thread(&Recorder::compress, this);
+    return true;
+}
+
+void Recorder::compress()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        const Job j = jobs_.front();
+        jobs_.pop_front();
+        const bool ok = ok_;
+        lock.unlock();
+        const bool added = ok && gif_.add(j.screen, j.rows, j.delay_cs);
+        lock.lock();
+        if (!added) ok_ = false;
+        spare_.push_back(j.screen);
+        changed_.notify_all();
+    }
+}
+
+bool Recorder::stop()
+{
+    if (!thread_.joinable()) return ok_;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    return ok_;
+}
+
+// Hands the pending frame to the thread, shown until until_ns, and takes a
+// free buffer in its place.
+bool Recorder::write_pending(uint64_t until_ns)
+{
+    const uint64_t cs = centiseconds(until_ns) - centiseconds(pending_ns_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!ok_) return false;
+    jobs_.push_back(Job{pending_, pending_rows_, (unsigned)cs});
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !spare_.empty(); });
+    pending_ = spare_.back();
+    spare_.pop_back();
+    return true;
+}
+
+// The screen at t_ns becomes the pending frame unless it equals it.
+bool Recorder::take(const uint8_t* vram, const Display& d, uint64_t t_ns)
+{
+    const int rows = render_screen(vram, d, screen_);
+    if (has_pending_ && rows == pending_rows_ &&
+        !std::memcmp(screen_, pending_, (size_t)SCREEN_WIDTH * SCREEN_ROWS))
+        return true;
+    if (has_pending_ && !write_pending(t_ns)) return false;
+    std::swap(screen_, pending_);
+    pending_rows_ = rows;
+    pending_ns_ = t_ns;
+    has_pending_ = true;
+    return true;
+}
+
+bool Recorder::sample(const uint8_t* vram, const Display& d, uint64_t t_ns)
+{
+    if (finished_ || !thread_.joinable()) return false;
+    return take(vram, d, t_ns);
+}
+
+bool Recorder::finish(const uint8_t* vram, const Display& d, uint64_t t_ns)
+{
+    if (finished_ || !thread_.joinable()) return false;
+    finished_ = true;
+    const bool taken = take(vram, d, t_ns);
+    const uint64_t hold = pending_ns_ + (uint64_t)HOLD_CS * 10000000;
+    const bool written = taken && write_pending(hold);
+    return stop() && written && gif_.close();
+}
+
+}  // namespace pc98

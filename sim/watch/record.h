@@ -1,0 +1,100 @@
+// What the screen shows as the run goes on, and a recording of it: one frame
+// each frame period of the run's time, written as a GIF animation whose last
+// frame is the screen at the key wait, held. Frames are compressed on a
+// thread of their own, so that the run waits only for the copy of a screen.
+#pragma once
+
+#include <stdint.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "gif.h"
+#include "../machine/machine.h"
+#include "../front/png.h"
+
+namespace pc98 {
+
+// Page 0 as the display shows it, into `out` (SCREEN_WIDTH x SCREEN_ROWS
+// indices): the mode's rows of video memory while the graphics screen is on;
+// index 0 (black in both palettes) while it is off and below the mode's rows.
+// The text screen holds nothing the machine models, so it covers nothing.
+// Returns the mode's rows.
+int render_screen(const uint8_t* vram, const Display& d, uint8_t* out);
+
+// A contact sheet: the screen at moments of the run (the end of each phase),
+// each at half size, two to a row, in order, as one PNG 640 pixels wide.
+class ContactSheet {
+public:
+    enum { MOST = 8, WIDTH = SCREEN_WIDTH / 2, HEIGHT = SCREEN_ROWS / 2 };
+
+    // The screen as it stands; later ones past MOST are left out.
+    void add(const uint8_t* vram, const Display& d);
+    int count() const { return count_; }
+    // False with a message in `error` when the file cannot be written.
+    bool write(const char* path, Palette p, char* error, size_t error_size) const;
+
+private:
+    uint8_t pictures_[MOST][WIDTH * HEIGHT];
+    int count_ = 0;
+};
+
+class Recorder {
+public:
+    enum : unsigned { HOLD_CS = 300 };  // how long the last frame shows before a viewer loops
+
+    Recorder();
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // False with error() set when the file cannot be written.
+    bool open(const char* path, Palette p);
+    // The screen at time t_ns of the run (each frame period). A screen equal
+    // to the one before lengthens that frame instead of adding one.
+    bool sample(const uint8_t* vram, const Display& d, uint64_t t_ns);
+    // The screen at t_ns as the last frame, held; then the file is closed.
+    // Later calls do nothing.
+    bool finish(const uint8_t* vram, const Display& d, uint64_t t_ns);
+
+    bool finished() const { return finished_; }
+    // After finish().
+    int frames() const { return gif_.frames(); }
+    uint64_t last_ns() const { return pending_ns_; }  // when the last frame began
+    const char* error() const { return gif_.error(); }
+
+private:
+    struct Job {
+        uint8_t* screen;
+        int rows;
+        unsigned delay_cs;
+    };
+    enum { BUFFERS = 4 };  // screens in flight to the compressing thread
+
+    bool write_pending(uint64_t until_ns);
+    bool take(const uint8_t* vram, const Display& d, uint64_t t_ns);
+    void compress();
+    bool stop();
+
+    GifWriter gif_;
+    uint8_t* screen_ = nullptr;   // the screen just taken
+    uint8_t* pending_ = nullptr;  // the frame not yet written: its delay is not known yet
+    int pending_rows_ = 0;
+    uint64_t pending_ns_ = 0;
+    bool has_pending_ = false;
+    bool finished_ = false;
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> jobs_;         // for the thread, in order
+    std::vector<uint8_t*> spare_;  // buffers back from it
+    std::vector<uint8_t*> owned_;
+    bool stopping_ = false;
+    bool ok_ = true;  // under mutex_ once the thread runs
+};
+
+}  // namespace pc98

@@ -1,0 +1,262 @@
+#include "watch.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "record.h"
+#include "window.h"
+
+namespace pc98 {
+
+namespace {
+
+// The display's refresh: 31.47 kHz over 525 lines in the 480-line mode,
+// 24.83 kHz over 440 lines in the 400-line mode.
+uint64_t refresh_period_ns(const Display& d) { return d.lines == 480 ? 16683333 : 17720000; }
+
+// The segments the demonstration's trace is cut into (its marks on the host;
+// --phases or --split-at under the emulator).
+const char* const SEGMENT_NAMES[] = {
+    "start-up",        "page clear",        "phase 1: boxes",   "phase 2: lines",
+    "phase 3: pixels", "phase 4: outlines", "key wait and end",
+};
+
+}  // namespace
+
+Watch::Watch(const WatchOptions& o, Palette p, const char* tool) : o_(o), palette_(p), tool_(tool)
+{
+}
+
+Watch::~Watch()
+{
+    delete counter_;
+    delete rec_;
+    delete sheet_;
+    delete win_;
+    delete[] screen_;
+}
+
+uint64_t Watch::wall_ns() const
+{
+    return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void Watch::configure(MachineConfig& c)
+{
+    if (!active()) return;
+    if (o_.window) c.key_count = 0;  // the window's keyboard answers the key wait
+    c.add_key_wait(KeyWaitCallback{&Watch::on_key_wait, this});
+    c.add_mark(MarkCallback{&Watch::on_mark, this});
+}
+
+Watcher::Start Watch::start(Machine& m, const ClockConfig* clock)
+{
+    m_ = &m;
+    if (clock) pace_ = *clock;
+    host_clock_ = !clock;
+    if (!active()) return Start::Started;
+    screen_ = new uint8_t[SCREEN_WIDTH * SCREEN_ROWS];
+    if (o_.window) {
+        win_ = new Window;
+        char err[300];
+        if (!win_->open(tool_, palette_, err, sizeof err)) {
+            std::fprintf(stderr, "%s: --window: %s\n", tool_, err);
+            return Start::NoDisplay;
+        }
+    }
+    if (o_.record) {
+        rec_ = new Recorder;
+        if (!rec_->open(o_.record, palette_)) {
+            std::fprintf(stderr, "%s: %s\n", tool_, rec_->error());
+            return Start::OutputFailed;
+        }
+        rec_->sample(m.vram, m.display, 0);
+        next_frame_ns_ = (uint64_t)o_.frame_ms * 1000000;
+    }
+    if (o_.sheet) sheet_ = new ContactSheet;
+    // The host's time, or the phases under the emulator when no observer is
+    // there to cut segments (one that is keeps its clock and segments).
+    if (host_clock_ || (o_.phase_count && !m.observer())) count_events();
+    wall_start_ns_ = pace_origin_ns_ = wall_ns();
+    refresh(true);
+    return Start::Started;
+}
+
+TimeTick Watch::tick()
+{
+    if (!active()) return TimeTick{};
+    return TimeTick{&Watch::on_tick, this, WATCH_TICK_NS};
+}
+
+void Watch::count_events()
+{
+    ObserverConfig c;
+    c.sink = this;
+    counter_ = new Observer(c);
+    m_->attach(counter_);
+    next_tick_events_ = WATCH_TICK_NS / 1000 * HOST_EVENTS_PER_US;
+}
+
+void Watch::event(const Event& e)
+{
+    if (e.kind == Ev::Mark) return;
+    ++events_;
+    while (phase_ < o_.phase_count && events_ >= o_.phase_ends[phase_]) {
+        phase_++;
+        phase_ended();
+    }
+    if (!host_clock_ || events_ < next_tick_events_) return;
+    next_tick_events_ += WATCH_TICK_NS / 1000 * HOST_EVENTS_PER_US;
+    at(events_ * 1000 / HOST_EVENTS_PER_US);
+}
+
+void Watch::on_mark(void* ctx, uint16_t)
+{
+    Watch* w = static_cast<Watch*>(ctx);
+    w->marks_++;
+    w->phase_ended();
+}
+
+void Watch::phase_ended()
+{
+    if (sheet_) sheet_->add(m_->vram, m_->display);
+}
+
+void Watch::at(uint64_t ns)
+{
+    now_ns_ = ns;
+    // Segments that the session's observer cuts (--split-at) end between
+    // ticks: the sheet takes them at the next one.
+    if (const Observer* ob = host_clock_ ? nullptr : m_->observer())
+        for (; segments_seen_ < ob->segment_count(); segments_seen_++) phase_ended();
+    if (rec_ && ns >= next_frame_ns_) {
+        rec_->sample(m_->vram, m_->display, ns);  // a failure is reported at the end
+        const uint64_t frame = (uint64_t)o_.frame_ms * 1000000;
+        next_frame_ns_ = (ns / frame + 1) * frame;
+    }
+    if (o_.pace && !closed_) {  // a closed window: the rest goes unseen, at full speed
+        const uint64_t due = pace_origin_ns_ + ns, wall = wall_ns();
+        if (due > wall + 200000) std::this_thread::sleep_for(std::chrono::nanoseconds(due - wall));
+    }
+    refresh(false);
+}
+
+void Watch::refresh(bool force)
+{
+    if (!win_) return;
+    const uint64_t wall = wall_ns();
+    if (!force && wall < next_refresh_ns_) return;
+    next_refresh_ns_ = wall + refresh_period_ns(m_->display);
+
+    const int rows = render_screen(m_->vram, m_->display, screen_);
+    win_->show(screen_, rows);
+
+    const char* phase;
+    char segment[24];
+    const Observer* ob = host_clock_ ? nullptr : m_->observer();
+    const int segments = ob ? ob->segment_count() : 0;
+    int s = marks_ > segments ? marks_ : segments;
+    if (phase_ > s) s = phase_;
+    if (waiting_)
+        phase = "waiting for a key (Ctrl-C: break)";
+    else if (s) {
+        if (s < (int)(sizeof SEGMENT_NAMES / sizeof SEGMENT_NAMES[0])) {
+            phase = SEGMENT_NAMES[s];
+        } else {
+            std::snprintf(segment, sizeof segment, "segment %d", s);
+            phase = segment;
+        }
+    } else {
+        phase = m_->keys_read()           ? "after the key"
+                : m_->display.graphics_on ? "drawing"
+                                          : "start-up";
+    }
+    const double run_s = (double)now_ns_ / 1e9;
+    const uint64_t waiting = waiting_ ? wall - wait_start_ns_ : 0;
+    const double wall_s = (double)(wall - wall_start_ns_ - waited_ns_ - waiting) / 1e9;
+    char title[240];
+    if (host_clock_) {
+        std::snprintf(title, sizeof title, "%s: %s, %.3f s (host: %u bus events a us), %.2fx",
+                      tool_, phase, run_s, (unsigned)HOST_EVENTS_PER_US,
+                      wall_s > 0 ? run_s / wall_s : 0.0);
+    } else {
+        const CpuInfo& cpu = cpu_info(pace_.cpu);
+        std::snprintf(title, sizeof title, "%s: %s, %.3f s, %.2fx %s at %u MHz%s", tool_, phase,
+                      run_s, wall_s > 0 ? run_s / wall_s : 0.0, cpu.label,
+                      pace_.mhz ? pace_.mhz : cpu.mhz, o_.pace ? " (paced)" : "");
+    }
+    win_->set_title(title);
+    take_input(0);
+}
+
+void Watch::take_input(int wait_ms)
+{
+    if (!win_) return;
+    Window::Input in;
+    win_->poll(in, wait_ms);
+    for (int i = 0; i < in.count; i++) m_->type_key(in.keys[i]);
+    if (in.closed) {
+        // As a break: typed now, read at the key wait, where DOS's handling
+        // ends the program. The rest of the run goes on unseen and unpaced.
+        m_->type_key(KEY_BREAK);
+        closed_ = true;
+        delete win_;
+        win_ = nullptr;
+    }
+}
+
+void Watch::on_key_wait(void* ctx, const Machine& m) { static_cast<Watch*>(ctx)->key_wait(m); }
+
+void Watch::key_wait(const Machine& m)
+{
+    if (host_clock_) now_ns_ = events_ * 1000 / HOST_EVENTS_PER_US;
+    if (rec_) rec_->finish(m.vram, m.display, now_ns_);  // a failure is reported at the end
+    if (sheet_ && !sheet_->count()) sheet_->add(m.vram, m.display);  // no phases: the picture
+    if (!win_) return;
+    const uint64_t start = wait_start_ns_ = wall_ns();
+    waiting_ = true;
+    refresh(true);
+    while (win_ && !m.key_waiting()) {
+        take_input(50);
+        refresh(true);  // shown again: the window may have been covered
+    }
+    waiting_ = false;
+    const uint64_t waited = wall_ns() - start;
+    waited_ns_ += waited;
+    pace_origin_ns_ += waited;
+}
+
+bool Watch::end()
+{
+    delete win_;
+    win_ = nullptr;
+    if (sheet_) {
+        if (!sheet_->count()) sheet_->add(m_->vram, m_->display);  // no phase, no key wait
+        char err[600];
+        if (!sheet_->write(o_.sheet, palette_, err, sizeof err)) {
+            std::fprintf(stderr, "%s: %s\n", tool_, err);
+            failed_ = true;
+        }
+        delete sheet_;
+        sheet_ = nullptr;
+    }
+    if (!rec_) return !failed_;
+    if (host_clock_) now_ns_ = events_ * 1000 / HOST_EVENTS_PER_US;
+    rec_->finish(m_->vram, m_->display, now_ns_);
+    if (*rec_->error()) {
+        std::fprintf(stderr, "%s: %s\n", tool_, rec_->error());
+        std::snprintf(note_, sizeof note_, "GIF failed");
+        failed_ = true;
+        return false;
+    }
+    std::snprintf(note_, sizeof note_, "GIF %s (%d frames, the last at %.3f s)", o_.record,
+                  rec_->frames(), (double)rec_->last_ns() / 1e9);
+    return true;
+}
+
+}  // namespace pc98

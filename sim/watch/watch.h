@@ -1,0 +1,106 @@
+// Watching a run: the window on the display and the recording of the screen,
+// driven by the run's time base.
+//
+// Time base. Under the emulator runner, the run's time is its emulated time
+// (the clock model's estimate), reported by the emulator's tick. The host
+// build runs the library natively and has no clock: its time is its count of
+// bus events at HOST_EVENTS_PER_US a microsecond, about what a 486DX2-66
+// makes of the demonstration's stores, so that a recording of the host build
+// is the same from run to run. The window refreshes by wall time, at the
+// display's rate, whichever the time base.
+#pragma once
+
+#include <stdint.h>
+
+#include "../cpu/cpu.h"
+#include "../machine/machine.h"
+#include "../machine/observer.h"
+#include "../front/png.h"
+#include "../front/run.h"
+#include "../front/watch_options.h"
+
+namespace pc98 {
+
+enum : uint64_t {
+    HOST_EVENTS_PER_US = 5,
+    WATCH_TICK_NS = 1000000,  // how often the time base reports: 1 ms of the run's time
+};
+
+class ContactSheet;
+class Recorder;
+class Window;
+
+// The run's watcher (sim/front/run.h): what it does is all in WatchOptions;
+// with none of it asked for, it does nothing.
+class Watch final : public Watcher, public TraceSink {
+public:
+    Watch(const WatchOptions& o, Palette p, const char* tool);
+    ~Watch() override;
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    bool active() const { return o_.window || o_.record || o_.sheet || o_.pace; }
+
+    // Before the machine is made: adds its key wait and its marks to the
+    // machine's (with a window, its keyboard is the machine's: no key is
+    // scripted).
+    void configure(MachineConfig& c) override;
+    // Before the run, after the session has started: opens the window and
+    // the recording. `clock`: the emulator's processor and rate, whose tick
+    // is the time base; null for the host build, whose time base is its bus
+    // events (counted by an observer of its own beside the session's).
+    Start start(Machine& m, const ClockConfig* clock) override;
+    // The emulator's tick, when anything is watched.
+    TimeTick tick() override;
+    // After the run: the last frame if there was no key wait, the file
+    // closed, the window gone. False after a message when the recording or
+    // the sheet could not be written.
+    bool end() override;
+    // For the summary line.
+    const char* note() const override { return note_; }
+
+    void event(const Event& e) override;
+
+private:
+    static void on_tick(void* ctx, uint64_t ns) { static_cast<Watch*>(ctx)->at(ns); }
+    void at(uint64_t ns);
+    void refresh(bool force);
+    void take_input(int wait_ms);
+    void key_wait(const Machine& m);
+    static void on_key_wait(void* ctx, const Machine& m);
+    static void on_mark(void* ctx, uint16_t id);
+    void count_events();
+    void phase_ended();
+    uint64_t wall_ns() const;
+
+    WatchOptions o_;
+    Palette palette_;
+    const char* tool_;
+    Machine* m_ = nullptr;
+    Recorder* rec_ = nullptr;
+    ContactSheet* sheet_ = nullptr;
+    int segments_seen_ = 0;  // of the session's observer, under the emulator
+    Window* win_ = nullptr;
+    uint8_t* screen_ = nullptr;
+    Observer* counter_ = nullptr;  // the host's time base, beside the session's observer
+    // Time.
+    uint64_t now_ns_ = 0;  // the run's time
+    uint64_t next_frame_ns_ = 0;
+    uint64_t events_ = 0;  // host time base
+    uint64_t next_tick_events_ = 0;
+    uint64_t wall_start_ns_ = 0;
+    uint64_t pace_origin_ns_ = 0;  // wall time when the run's time was 0, as paced
+    uint64_t next_refresh_ns_ = 0;
+    uint64_t waited_ns_ = 0;  // wall time spent at the key wait
+    uint64_t wait_start_ns_ = 0;
+    ClockConfig pace_;
+    int marks_ = 0;
+    int phase_ = 0;  // phase_ends passed
+    bool host_clock_ = false;
+    bool waiting_ = false;
+    bool closed_ = false;
+    bool failed_ = false;
+    char note_[600] = "";
+};
+
+}  // namespace pc98

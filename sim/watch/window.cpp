@@ -1,0 +1,150 @@
+#include "window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "gif.h"
+#include "../machine/machine.h"
+
+namespace pc98 {
+
+struct Window::Sdl {
+    SDL_Window* window = nullptr;
+    SDL_Surface* screen = nullptr;  // 8-bit, the machine's palette
+};
+
+Window::~Window()
+{
+    if (!sdl_) return;
+    if (sdl_->screen) SDL_FreeSurface(sdl_->screen);
+    if (sdl_->window) SDL_DestroyWindow(sdl_->window);
+    SDL_Quit();  // all of it: its D-Bus connection too
+    delete sdl_;
+}
+
+bool Window::open(const char* title, Palette p, char* error, int error_size)
+{
+    // The runner's own Ctrl-C stays the terminal's; in the window it is a key.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window system's own framebuffer (shared memory on X11): an OpenGL
+    // one would wait for the display's vertical sync at each show.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::snprintf(error, error_size, "no display to open the window on (%s)", SDL_GetError());
+        return false;
+    }
+    sdl_ = new Sdl;
+    // Where no display answers, SDL falls back to drivers that show nothing
+    // and read no key: the key wait would never end.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy") ||
+        !std::strcmp(driver, "evdev")) {
+        std::snprintf(error, error_size,
+                      "no display to open the window on (SDL found only its %s driver; is DISPLAY "
+                      "set to a running X server?)",
+                      driver ? driver : "no");
+        return false;
+    }
+    rows_ = SCREEN_ROWS;
+    sdl_->window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                    SCREEN_WIDTH, rows_, SDL_WINDOW_SHOWN);
+    sdl_->screen =
+        SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_ROWS, 8, SDL_PIXELFORMAT_INDEX8);
+    if (!sdl_->window || !sdl_->screen) {
+        std::snprintf(error, error_size, "cannot open the window (%s)", SDL_GetError());
+        return false;
+    }
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; i++) {
+        const Rgb c = palette_colour(p, (uint8_t)i);
+        colours[i] = SDL_Color{c.r, c.g, c.b, 255};
+    }
+    SDL_SetPaletteColors(sdl_->screen->format->palette, colours, 0, 256);
+    SDL_StartTextInput();
+    return true;
+}
+
+void Window::show(const uint8_t* screen, int rows)
+{
+    if (!sdl_) return;
+    if (rows != rows_) {
+        rows_ = rows;
+        SDL_SetWindowSize(sdl_->window, SCREEN_WIDTH, rows);
+    }
+    SDL_Surface* s = sdl_->screen;
+    if (SDL_LockSurface(s) == 0) {
+        for (int y = 0; y < rows; y++)
+            std::memcpy((uint8_t*)s->pixels + y * s->pitch, screen + y * SCREEN_WIDTH,
+                        SCREEN_WIDTH);
+        SDL_UnlockSurface(s);
+    }
+    // The window's surface goes away when the window is resized: ask each time.
+    SDL_Surface* w = SDL_GetWindowSurface(sdl_->window);
+    if (!w) return;
+    SDL_Rect r{0, 0, SCREEN_WIDTH, rows};
+    SDL_BlitSurface(s, &r, w, &r);
+    SDL_UpdateWindowSurface(sdl_->window);
+}
+
+void Window::set_title(const char* title)
+{
+    if (sdl_) SDL_SetWindowTitle(sdl_->window, title);
+}
+
+namespace {
+
+void add_key(Window::Input& in, uint16_t k)
+{
+    if (in.count < (int)(sizeof in.keys / sizeof in.keys[0])) in.keys[in.count++] = k;
+}
+
+}  // namespace
+
+void Window::poll(Input& in, int wait_ms)
+{
+    if (!sdl_) return;
+    // Polled, never waited for: SDL's wake-up of a waiting thread is sent to
+    // the window, and one sent as the window goes away fails in the X server.
+    SDL_Event e;
+    bool any = SDL_PollEvent(&e);
+    for (int waited = 0; !any && waited < wait_ms; waited += 5) {
+        SDL_Delay(5);
+        any = SDL_PollEvent(&e);
+    }
+    for (; any; any = SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: in.closed = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) in.closed = true;
+            // Exposed or restored: the next show() draws it again.
+            break;
+        case SDL_TEXTINPUT:
+            // Printable characters; beyond ASCII nothing that DOS reads as one byte.
+            for (const char* c = e.text.text; *c; c++)
+                if ((uint8_t)*c < 0x80) add_key(in, (uint8_t)*c);
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keycode k = e.key.keysym.sym;
+            const bool ctrl = e.key.keysym.mod & KMOD_CTRL;
+            if (ctrl && (k == SDLK_c || k == SDLK_PAUSE))
+                add_key(in, KEY_BREAK);
+            else if (ctrl && k >= SDLK_a && k <= SDLK_z)
+                add_key(in, (uint16_t)(k - SDLK_a + 1));  // control characters
+            else if (k == SDLK_RETURN || k == SDLK_KP_ENTER)
+                add_key(in, 0x0D);
+            else if (k == SDLK_ESCAPE)
+                add_key(in, 0x1B);
+            else if (k == SDLK_BACKSPACE)
+                add_key(in, 0x08);
+            else if (k == SDLK_TAB)
+                add_key(in, 0x09);
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+}  // namespace pc98
