@@ -54,7 +54,6 @@ public:
     // bus (full write buffers, reads behind posted writes, the 386's code
     // fetch, wait states, misaligned accesses).
     uint64_t bus_wait_clocks() const { return (stall_ + 1) / 2; }
-    uint64_t nanoseconds() const { return clocks() * 1000 / mhz_; }
     unsigned mhz() const { return mhz_; }
     const char* error() const { return error_; }
 
