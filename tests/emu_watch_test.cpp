@@ -111,4 +111,20 @@ TEST_F(EmuWatch, ClosingThePacedWindowWhileItDrawsBreaksAtTheKeyWait)
         << text("stderr.txt");
 }
 
+// Twenty keys typed while it draws fill the machine's queue; the close
+// after them still breaks the run at the key wait.
+TEST_F(EmuWatch, TwentyKeysAndThenACloseStillBreakAtTheKeyWait)
+{
+    start("'" PC98EMU_PATH "' --window --pace 386dx-25 --no-png '" DEMO_COM_PATH "'");
+    const std::string id = window_titled("pc98emu", "drawing", 60);
+    ASSERT_FALSE(id.empty()) << text("stderr.txt");
+    std::string keys;
+    for (int i = 0; i < 20; i++) keys += " " + std::string(1, (char)('a' + i));
+    x("xdotool windowfocus --sync " + id + " key --delay 20" + keys);
+    ASSERT_TRUE(ask_to_close(id));
+    EXPECT_EQ(exit_code(60), 130) << text("stderr.txt");
+    EXPECT_NE(text("stderr.txt").find("break at the key wait 130"), std::string::npos)
+        << text("stderr.txt");
+}
+
 }  // namespace

@@ -294,6 +294,20 @@ TEST(MachineListeners, EveryCallbackAndObserverIsToldInTheOrderAdded)
     EXPECT_FALSE(c.add_mark({[](void*, uint16_t) {}, nullptr}));
 }
 
+// A window's keys fill the queue while the program draws; the break its
+// close types still ends the run at the key wait.
+TEST(MachineKeys, ABreakTypedBehindAFullQueueIsNotDropped)
+{
+    std::unique_ptr<Machine> m(new Machine);
+    int taken = 0;
+    for (int i = 0; i < 20; i++) taken += m->type_key((uint16_t)('a' + i));
+    EXPECT_EQ(taken, (int)pc98::MAX_KEYS) << "the queue keeps what it holds";
+    EXPECT_TRUE(m->type_key(pc98::KEY_BREAK));
+    pc98::Regs r{0x0800, 0, 0, 0};
+    EXPECT_EQ(m->interrupt(0x21, r), Machine::Run::Broken);
+    EXPECT_EQ(r.ax, 0x0803);
+}
+
 TEST(MachineFaults, UnservedCallsAreNamedWithTheirVectorAndFunction)
 {
     std::unique_ptr<Machine> m(new Machine);

@@ -92,6 +92,7 @@ bool DosLibrary::load(const char* com_path, const char* elf_path, char* msg, siz
     std::memcpy(d.memory.get() + 0x100, image.data(), size);
     d.memory[RETURN_IP] = 0xF4;  // hlt: never run, the call stops before it
     if (!d.engine.open(d.memory.get(), STACK_BASE, msg, msg_size)) return false;
+    d.engine.set_interrupts(dos_and_bios());
     d.loaded = true;
     return true;
 }
@@ -145,36 +146,24 @@ CallResult DosLibrary::call(Machine& m, const char* routine, std::initializer_li
     const uint32_t ret = RETURN_IP;
     std::memcpy(d.memory.get() + esp, &ret, 4);
 
-    uc_engine* uc = e.uc;
-    const uint32_t flags_in = eflags | 0x0002;
-    const uint16_t unset = UNSET_SEGMENT;
-    uc_reg_write(uc, UC_X86_REG_EAX, &regs[0]);
-    uc_reg_write(uc, UC_X86_REG_EDX, &regs[1]);
-    uc_reg_write(uc, UC_X86_REG_ECX, &regs[2]);
-    for (const auto& k : KEPT) uc_reg_write(uc, k.reg, &k.value);
-    uc_reg_write(uc, UC_X86_REG_ESP, &esp);
-    uc_reg_write(uc, UC_X86_REG_FS, &unset);
-    uc_reg_write(uc, UC_X86_REG_GS, &unset);
-    uc_reg_write(uc, UC_X86_REG_EFLAGS, &flags_in);
+    e.set_reg(UC_X86_REG_EAX, regs[0]);
+    e.set_reg(UC_X86_REG_EDX, regs[1]);
+    e.set_reg(UC_X86_REG_ECX, regs[2]);
+    for (const auto& k : KEPT) e.set_reg(k.reg, k.value);
+    e.set_reg(UC_X86_REG_ESP, esp);
+    e.set_reg(UC_X86_REG_FS, UNSET_SEGMENT);
+    e.set_reg(UC_X86_REG_GS, UNSET_SEGMENT);
+    e.set_reg(UC_X86_REG_EFLAGS, eflags | 0x0002);
 
-    e.m = &m;
-    e.instructions = 0;
-    e.max_instructions = max_instructions;
-    Observer* const ob = m.observer();
-    const uint64_t* clock = ob ? ob->clock() : nullptr;
-    if (ob) ob->set_clock(&e.instructions);
+    e.attach(m);
+    e.set_limits(max_instructions, 0);
     const uc_err err = e.run((uint16_t)entry, RETURN_IP);
-    if (ob) ob->set_clock(clock);
-    res.instructions = e.instructions;
+    res.instructions = e.instructions();
 
-    uint32_t eax = 0, esp_out = 0;
-    uint16_t cs_out = 0, ip_out = 0;
-    uc_reg_read(uc, UC_X86_REG_EAX, &eax);
-    uc_reg_read(uc, UC_X86_REG_EFLAGS, &res.eflags);
-    uc_reg_read(uc, UC_X86_REG_ESP, &esp_out);
-    uc_reg_read(uc, UC_X86_REG_CS, &cs_out);
-    uc_reg_read(uc, UC_X86_REG_IP, &ip_out);
-    res.ax = (uint16_t)eax;
+    const uint32_t esp_out = e.reg(UC_X86_REG_ESP);
+    const uint16_t cs_out = (uint16_t)e.reg(UC_X86_REG_CS), ip_out = (uint16_t)e.reg(UC_X86_REG_IP);
+    res.eflags = e.reg(UC_X86_REG_EFLAGS);
+    res.ax = (uint16_t)e.reg(UC_X86_REG_EAX);
 
     if (m.run() == Machine::Run::Going) {
         char at[16];
@@ -191,8 +180,7 @@ CallResult DosLibrary::call(Machine& m, const char* routine, std::initializer_li
                           esp_out, slots, slots == 1 ? "" : "s", STACK_TOP);
         } else {
             for (const auto& k : KEPT) {
-                uint32_t v = 0;
-                uc_reg_read(uc, k.reg, &v);
+                uint32_t v = e.reg(k.reg);
                 if (k.reg == UC_X86_REG_DS || k.reg == UC_X86_REG_ES || k.reg == UC_X86_REG_SS)
                     v &= 0xFFFF;
                 if (v != k.value) {

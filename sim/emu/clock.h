@@ -41,20 +41,11 @@ public:
         return true;
     }
     void wait() { clocks_ += wait_; }
-    // Marks the clock at the ends of the machine's digest segments.
-    void segments(uint8_t count)
-    {
-        while (segments_ < count && segments_ < MAX_SEGMENTS) segment_clock_[segments_++] = clocks_;
-    }
 
     uint64_t clocks() const { return clocks_; }
     uint64_t nanoseconds() const { return clocks_ * 1000 / mhz_; }
     unsigned mhz() const { return mhz_; }
-    // At the end of segment i; the total for a segment still open.
-    uint64_t segment_clock(int i) const { return i < segments_ ? segment_clock_[i] : clocks_; }
     const char* error() const { return error_; }
-
-    enum { MAX_SEGMENTS = 16 };
 
 private:
     bool price(uint16_t off, uint32_t size, const uint8_t* code);
@@ -68,8 +59,6 @@ private:
     EmuTick tick_;
     uint64_t next_tick_ns_ = 0;
     uint64_t next_tick_clock_ = 0;
-    uint8_t segments_ = 0;
-    uint64_t segment_clock_[MAX_SEGMENTS] = {};
     char error_[160] = "";
 };
 

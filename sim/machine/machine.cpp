@@ -37,6 +37,7 @@ Machine::Machine(const MachineConfig& config) : config_(config)
     run_ = Run::Going;
     exit_code_ = 0;
     key_next_ = 0;
+    break_typed_ = false;
     misaligned_32_ = 0;
     console_len_ = 0;
     error_[0] = 0;
@@ -235,12 +236,16 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
         e.a = (uint16_t)(ah << 8);
         for (const KeyWaitCallback& c : config_.on_key_wait)
             if (c.fn) c.fn(c.ctx, *this);
-        if (key_next_ >= config_.key_count) {
+        if (break_typed_) {
+            // DOS's own break handling ends the process (int 23h default).
+            break_typed_ = false;
+            run_ = Run::Broken;
+            r.ax = 0x0803;
+        } else if (key_next_ >= config_.key_count) {
             fail("int 21h AH=08h waits for a key, and no key is scripted");
         } else {
             const uint16_t k = config_.keys[key_next_++];
             if (k == KEY_BREAK) {
-                // DOS's own break handling ends the process (int 23h default).
                 run_ = Run::Broken;
                 r.ax = 0x0803;
             } else {

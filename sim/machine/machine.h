@@ -139,9 +139,16 @@ public:
     const char* error() const { return error_; }  // the first fault, when Failed; else ""
     uint8_t keys_read() const { return key_next_; }
     // A key typed while the program runs (a window's keyboard): read after
-    // those before it; false when the queue is full.
-    bool type_key(uint16_t k) { return config_.add_key(k); }
-    bool key_waiting() const { return key_next_ < config_.key_count; }
+    // those before it; false when the queue is full. A break typed is never
+    // dropped: like the keyboard's break key it is taken at the next read,
+    // ahead of any key still queued.
+    bool type_key(uint16_t k)
+    {
+        if (k != KEY_BREAK) return config_.add_key(k);
+        break_typed_ = true;
+        return true;
+    }
+    bool key_waiting() const { return break_typed_ || key_next_ < config_.key_count; }
     uint32_t misaligned_32() const { return misaligned_32_; }  // 32-bit stores off a multiple of 4
     // The console output: its first CONSOLE_KEPT bytes, and how many were written.
     const uint8_t* console() const { return console_; }
@@ -214,6 +221,7 @@ private:
     Run run_;
     uint8_t exit_code_;
     uint8_t key_next_;
+    bool break_typed_;
     uint32_t misaligned_32_;
     uint32_t console_len_;
     uint8_t console_[CONSOLE_KEPT];
