@@ -14,32 +14,45 @@
 namespace {
 
 // Counted from calls.S and crt0.S. Instructions: _start 8 before main (its
-// rep stosb over an empty .bss once) and 2 after; main 7; outer 1 + 3 x 4
+// rep stosb over an empty .bss once) and 2 after; main 8; outer 1 + 3 x 4
 // + jmp; leaf 1 + 4 x 2 + ret; tail 2; rec 3 at each of its depths and two
-// more returns; the code under no symbol 2. i486 clocks: _start movzwl 3+1 (prefix), cld 2, four
-// moves and subtractions 1 each, rep stosb of none 5, calll 3+1, then mov 1 and int 30; main five
-// calll 4, mov 1, xor 1, retl 5+1; outer mov 1, three rounds of push 1, calll 4, pop 1, loop taken
-// 7 twice and not taken 6, jmp 3; leaf mov 1, four dec 1, jnz taken 3 three times and not taken 1,
-// retl 6; tail inc 1, retl 6; rec twice dec 1, jz not taken 1, calll 4,
-// then dec 1, jz taken 3, and three retl 6; the unnamed inc 1, retl 6. A
-// recursive function's total counts its outermost call only; code under no
-// symbol reached by a call counts as its caller's callee, never as a call.
+// more returns; the code under no symbol 2.
+//
+// i486 core clocks: _start movzwl 3+1 (prefix), cld 2, four moves and
+// subtractions 1 each, rep stosb of none 5, calll 3+1, then mov 1 and int
+// 30; main five calll 4, mov 1, xor 1, retl 5+1; outer mov 1, three rounds
+// of push 1, calll 4, pop 1, loop taken 7 twice and not taken 6, jmp 3;
+// leaf mov 1, four dec 1, jnz taken 3 three times and not taken 1, retl 6;
+// tail inc 1, retl 6; rec twice dec 1, jz not taken 1, calll 4, then dec 1,
+// jz taken 3, and three retl 6; the unnamed inc 1, retl 6.
+//
+// Bus wait at 0 wait states: the stack is in the cache, but a return
+// address across a 4-byte boundary costs 3 clocks, pushed or popped. From
+// SP = FFFEh: _start's call pushes at FFFAh (across), main's calls at FFF6h
+// (across) and its return pops FFFAh; outer's push of CX makes its calls
+// push at FFF0h (aligned), so leaf's return to outer is aligned and to main
+// not; tail returns for outer (FFF6h); rec's calls push at FFF2h and FFEEh,
+// all across, and its three returns pop them.
+//
+// A recursive function's total counts its outermost call only; code under
+// no symbol reached by a call counts as its caller's callee, never as a call.
 struct Expected {
     const char* name;
     uint64_t calls;
     uint64_t self_instructions, total_instructions;
-    uint64_t self_clocks, total_clocks;  // i486, no wait states
+    uint64_t self_core, total_core;  // i486, no wait states
+    uint64_t self_wait, total_wait;
 };
 
 const Expected EXPECTED[] = {
-    {"_start", 1, 10, 133, 4 + 2 + 4 + 5 + 4 + 1 + 30, 364},
-    {"main", 1, 8, 123, 5 * 4 + 1 + 1 + 6, 28 + 224 + 21 + 34 + 7},
+    {"_start", 1, 10, 133, 4 + 2 + 4 + 5 + 4 + 1 + 30, 364, 3, 48},
+    {"main", 1, 8, 123, 5 * 4 + 1 + 1 + 6, 28 + 224 + 21 + 34 + 7, 6 * 3, 18 + 6 + 3 + 15 + 3},
     {"outer", 2, 2 * 14, 2 * 14 + 6 * 10 + 2 * 2, 2 * (1 + 3 * 6 + 7 + 7 + 6 + 3),
-     84 + 6 * 21 + 2 * 7},
-    {"leaf", 7, 7 * 10, 7 * 10, 7 * (1 + 4 + 3 * 3 + 1 + 6), 7 * 21},
-    {"tail", 2, 2 * 2, 2 * 2, 2 * 7, 2 * 7},
-    {"rec", 3, 3 * 3 + 2, 3 * 3 + 2, 2 * 6 + 4 + 3 * 6, 34},
-    {"(no symbol)", 0, 2, 2, 1 + 6, 7},
+     84 + 6 * 21 + 2 * 7, 0, 2 * 3},
+    {"leaf", 7, 7 * 10, 7 * 10, 7 * (1 + 4 + 3 * 3 + 1 + 6), 7 * 21, 3, 3},
+    {"tail", 2, 2 * 2, 2 * 2, 2 * 7, 2 * 7, 2 * 3, 2 * 3},
+    {"rec", 3, 3 * 3 + 2, 3 * 3 + 2, 2 * 6 + 4 + 3 * 6, 34, 5 * 3, 5 * 3},
+    {"(no symbol)", 0, 2, 2, 1 + 6, 7, 3, 3},
 };
 
 const pc98::ProfileRow* row(const std::vector<pc98::ProfileRow>& rows, const char* name)
@@ -73,16 +86,18 @@ TEST(EmuProfileTest, CallsInstructionsAndClocksByFunctionAreTheCountedOnes)
             EXPECT_EQ(f->self.instructions, e.self_instructions) << e.name;
             EXPECT_EQ(f->total.instructions, e.total_instructions) << e.name;
             if (!clocked) continue;
-            EXPECT_EQ(f->self.clocks, e.self_clocks) << e.name;
-            EXPECT_EQ(f->total.clocks, e.total_clocks) << e.name;
-            EXPECT_EQ(f->self.bus_wait, 0u) << e.name;
+            EXPECT_EQ(f->self.core(), e.self_core) << e.name;
+            EXPECT_EQ(f->total.core(), e.total_core) << e.name;
+            EXPECT_EQ(f->self.bus_wait, e.self_wait) << e.name;
+            EXPECT_EQ(f->total.bus_wait, e.total_wait) << e.name;
         }
         // The run's whole is the runner's own count.
         EXPECT_EQ(p.whole().instructions, r.instructions);
         EXPECT_EQ(p.whole().instructions, 133u);
         if (clocked) {
             EXPECT_EQ(p.whole().clocks, r.clocks);
-            EXPECT_EQ(r.clocks, 364u);
+            EXPECT_EQ(r.clocks, 364u + 48);
+            EXPECT_EQ(r.bus_wait_clocks, 48u);
         }
         // By self clocks (or instructions unclocked), most first.
         const char* by_clocks[] = {"leaf", "outer", "_start", "rec", "main", "tail", "(no symbol)"};
@@ -130,9 +145,12 @@ TEST(EmuProfileTest, WaitClocksGoToTheFunctionsThatAccessVideoMemory)
         ASSERT_NE(clear, nullptr);
         ASSERT_NE(start, nullptr);
         clear_wait[wait ? 1 : 0] = clear->self.bus_wait;
-        // The page clear makes nearly all the stores: the most wait is its own.
-        for (const pc98::ProfileRow& r : rows)
-            EXPECT_LE(r.self.bus_wait, clear->self.bus_wait) << r.name;
+        // The page clear makes nearly all the stores: at 3 wait states the
+        // most wait is its own.
+        if (wait) {
+            for (const pc98::ProfileRow& r : rows)
+                EXPECT_LE(r.self.bus_wait, clear->self.bus_wait) << r.name;
+        }
         EXPECT_EQ(start->total.bus_wait, p.whole().bus_wait);
         EXPECT_EQ(start->total.clocks, res.clocks);
     }
@@ -173,14 +191,16 @@ TEST(EmuProfileTest, RunnerWritesTheTableAndJsonFromTheElfBesideTheProgram)
     EXPECT_EQ(leaf[1], "7") << table;
     EXPECT_EQ(leaf[2], "70") << table;
     EXPECT_EQ(leaf[3], "147") << table;
-    EXPECT_EQ(leaf[4], "0") << table;
-    EXPECT_EQ(leaf[5], "40.4%") << table;  // 147 of 364
-    EXPECT_EQ(leaf[9], "40.4%") << table;
+    EXPECT_EQ(leaf[4], "3") << table;
+    EXPECT_EQ(leaf[5], "36.4%") << table;  // 147 + 3 of 364 + 48
+    EXPECT_EQ(leaf[9], "36.4%") << table;
     const std::vector<std::string> main = words_of(table, "main");
     ASSERT_EQ(main.size(), 10u) << table;
     EXPECT_EQ(main[6], "123") << table;
     EXPECT_EQ(main[7], "314") << table;
-    EXPECT_NE(table.find("364 clocks"), std::string::npos) << table;
+    EXPECT_NE(table.find("412 clocks (0.000 s), 48 of them bus wait; 133 instructions"),
+              std::string::npos)
+        << table;
     // Sorted by self clocks: leaf, outer, _start, rec, main, tail.
     EXPECT_LT(table.find("\nleaf "), table.find("\nouter ")) << table;
     EXPECT_LT(table.find("\nouter "), table.find("\n_start ")) << table;
@@ -189,14 +209,14 @@ TEST(EmuProfileTest, RunnerWritesTheTableAndJsonFromTheElfBesideTheProgram)
 
     const std::string json = dir.read("p.json");
     EXPECT_EQ(json.find("{\"program\": \"P.COM\", \"cpu\": \"486\", \"mhz\": 66, \"vram_wait\": 0, "
-                        "\"instructions\": 133, \"clocks\": 364, \"bus_wait_clocks\": 0, "),
+                        "\"instructions\": 133, \"clocks\": 412, \"bus_wait_clocks\": 48, "),
               0u)
         << json;
     EXPECT_NE(json.find("{\"name\": \"leaf\", \"symbol\": \"leaf\", \"address\": "),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"calls\": 7, \"self\": {\"instructions\": 70, \"clocks\": 147, "
-                        "\"core_clocks\": 147, \"bus_wait_clocks\": 0, \"share\": 0.403846}"),
+    EXPECT_NE(json.find("\"calls\": 7, \"self\": {\"instructions\": 70, \"clocks\": 150, "
+                        "\"core_clocks\": 147, \"bus_wait_clocks\": 3, \"share\": 0.364078}"),
               std::string::npos)
         << json;
 

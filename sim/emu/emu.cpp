@@ -161,8 +161,10 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
         m.fail(msg);
     }
     res.instructions = engine.instructions();
+    clock.finish();
     if (o.profile) o.profile->finish(res.instructions, &clock);
     res.clocks = clock.clocks();
+    res.bus_wait_clocks = clock.bus_wait_clocks();
     res.mhz = clock.mhz();
     return res;
 }
