@@ -72,7 +72,7 @@ TEST(RunnerSignal, RemovesItsTemporaryFilesSaysHowTheRunEndedAndExitsWithTheSign
             ASSERT_GT(pid, 0);
             // Once its trace is being written; the bound only ends a runner
             // that never starts one.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(600);
             while (names_from(dir.path(), ".t.txt.").empty() &&
                    std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));

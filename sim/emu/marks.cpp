@@ -8,15 +8,6 @@
 
 namespace pc98 {
 
-std::string elf_beside(const char* com_path)
-{
-    std::string p = com_path;
-    const size_t n = p.size();
-    if (n >= 4 && (p.compare(n - 4, 4, ".COM") == 0 || p.compare(n - 4, 4, ".com") == 0))
-        p.resize(n - 4);
-    return p + ".elf";
-}
-
 bool read_com_marks(const char* elf_path, std::vector<ComMark>& out, char* msg, size_t n)
 {
     ElfFile elf;

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "emu.h"
+#include "profile.h"  // elf_beside
 
 namespace pc98 {
-
-// NAME.elf for NAME.COM (or NAME.com); PATH.elf for a path without either.
-std::string elf_beside(const char* com_path);
 
 // The marks among the ELF's symbols, by offset. false with a message when the
 // file cannot be read as an ELF; a file without marks gives none.

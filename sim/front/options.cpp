@@ -229,15 +229,30 @@ const OptionRow OPTIONS[] = {
          return nullptr;
      }},
     {"--vram-wait", "N", RUNNER_EMULATOR,
-     "wait states on each video-memory and bank-register\naccess (default 0)",
+     "wait states, in bus clocks, on each video-memory\nand bank-register access (default 0)",
      [](RunOptions& o, const char* v) -> const char* {
          uint64_t n;
          if (!parse_decimal(v, 0, 1000, n)) return "a number from 0 to 1000";
          o.clock.vram_wait = (unsigned)n;
          return nullptr;
      }},
+    {"--ram-wait", "N", RUNNER_EMULATOR,
+     "wait states, in bus clocks, on each main-memory\nbus cycle (default 0)",
+     [](RunOptions& o, const char* v) -> const char* {
+         uint64_t n;
+         if (!parse_decimal(v, 0, 1000, n)) return "a number from 0 to 1000";
+         o.clock.ram_wait = (unsigned)n;
+         return nullptr;
+     }},
     {"--clocks-json", "FILE", RUNNER_EMULATOR, "the estimate per segment and in all, as JSON",
      [](RunOptions& o, const char* v) { return file_name(o.clocks_json, v); }},
+    {"--profile", "FILE", RUNNER_EMULATOR,
+     "calls, instructions, core and bus-wait clocks of each\nfunction of the program's symbols "
+     "(NAME.elf beside\nNAME.COM), self and with callees, as a table by\nclocks; without an "
+     "ELF: exit 64, nothing run",
+     [](RunOptions& o, const char* v) { return file_name(o.profile, v); }},
+    {"--profile-json", "FILE", RUNNER_EMULATOR, "the same profile as JSON",
+     [](RunOptions& o, const char* v) { return file_name(o.profile_json, v); }},
     {"--pace", "CPU", RUNNER_EMULATOR,
      "hold the run to that processor's estimated speed\n(the clock model's): 386dx-25, "
      "486dx2-66,\npentium-90 (386, 486 or pentium, a model, a rate)",
