@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "demo/demo.h"
-#include "sim/host_run.h"
-#include "sim/machine.h"
+#include "sim/host/host_run.h"
+#include "sim/machine/machine.h"
 
 extern int demo_main();
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         Timing t;
         pc98::MachineConfig config;
         config.add_key(0x0D);
-        config.on_mark = {on_mark, &t};
+        config.add_mark({on_mark, &t});
         std::unique_ptr<pc98::Machine> m(new pc98::Machine(config));
         const Clock::time_point start = Clock::now();
         t.last = start;

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "sim/emu/emu.h"
-#include "sim/host_run.h"
-#include "sim/machine.h"
-#include "sim/observer.h"
+#include "sim/host/host_run.h"
+#include "sim/machine/machine.h"
+#include "sim/machine/observer.h"
 
 extern int demo_main();
 
@@ -99,8 +99,8 @@ void price(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
     uint64_t insn_before = 0, clock_before = 0;
     for (int i = 0; i < SEGMENT_COUNT; i++) {
         const bool last = i + 1 == SEGMENT_COUNT;
-        const uint64_t insn_at = last ? r.instructions : seg.segment(i).clock;
-        const uint64_t clock_at = last ? r.clocks : r.segment_clocks[i];
+        const uint64_t insn_at = last ? r.instructions : seg.segment(i).instructions;
+        const uint64_t clock_at = last ? r.clocks : seg.segment(i).clocks;
         if (seg.segment(i).digest != host.segment(i).digest) p.same_events = false;
         p.instructions[i] = insn_at - insn_before;
         p.clocks[i] = clock_at - clock_before;
@@ -265,7 +265,7 @@ int main(int argc, char** argv)
                 "wall (ms)*", "trace");
     uint64_t previous = 0;
     for (int i = 0; i < SEGMENT_COUNT; i++) {
-        const uint64_t at = i + 1 < SEGMENT_COUNT ? seg.segment(i).clock : cut.instructions;
+        const uint64_t at = i + 1 < SEGMENT_COUNT ? seg.segment(i).instructions : cut.instructions;
         const uint64_t n = at - previous;
         previous = at;
         const bool same = seg.segment(i).digest == host_seg.segment(i).digest &&

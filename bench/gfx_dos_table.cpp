@@ -14,7 +14,7 @@
 #include <string>
 
 #include "sim/emu/emu.h"
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "graphics/graphics.h"
-#include "sim/host_run.h"
-#include "sim/machine.h"
+#include "sim/host/host_run.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 if(TARGET pc98emu_core AND TARGET DEMO)
   add_executable(bench_record ${CMAKE_CURRENT_SOURCE_DIR}/record_bench.cpp)
   pc98_host_target(bench_record)
-  target_link_libraries(bench_record PRIVATE pc98emu_core demo_host pc98watch)
+  target_link_libraries(bench_record PRIVATE pc98front_emu demo_host pc98watch)
   add_custom_target(bench-record
     COMMAND bench_record $<TARGET_PROPERTY:DEMO,COM_FILE>
     DEPENDS bench_record DEMO

@@ -14,9 +14,10 @@
 #include <string>
 
 #include "sim/emu/emu.h"
-#include "sim/host_run.h"
-#include "sim/machine.h"
-#include "sim/watch.h"
+#include "sim/front/emu_driver.h"
+#include "sim/front/host_driver.h"
+#include "sim/front/run.h"
+#include "sim/watch/watch.h"
 
 extern int demo_main();
 
@@ -27,26 +28,23 @@ struct Result {
     long bytes;  // of the GIF
 };
 
-// One run, recorded into `gif` unless it is null.
+// One run, recorded into `gif` unless it is null: the runners' run, with
+// nothing else written and no summary line.
 Result run(const uint8_t* image, size_t size, const char* gif)
 {
-    pc98::WatchOptions wo;
-    wo.record = gif;
-    pc98::Watch w(wo, pc98::Palette::Grey, "bench_record");
-    pc98::MachineConfig c;
-    c.add_key(0x0D);
-    w.configure(c);
-    std::unique_ptr<pc98::Machine> m(new pc98::Machine(c));
-    pc98::EmuOptions eo;
-    eo.clock.cpu = pc98::Cpu::I486;
+    pc98::RunOptions o;
+    o.png = nullptr;
+    o.quiet = true;
+    o.watch.record = gif;
+    o.clock.cpu = pc98::Cpu::I486;
+    o.max_seconds = 0;
+    pc98::HostDriver host(&demo_main);
+    pc98::EmuDriver emulator(o, image, size, "bench_record");
+    pc98::Driver& driver = image ? static_cast<pc98::Driver&>(emulator) : host;
     const auto t0 = std::chrono::steady_clock::now();
-    if (w.start(*m, image ? &eo.clock : nullptr) >= 0) std::exit(1);
-    if (gif) eo.tick = pc98::EmuTick{&pc98::Watch::tick, &w, pc98::WATCH_TICK_NS};
-    if (image)
-        pc98::run_com(*m, image, size, eo);
-    else
-        pc98::host_run(*m, &demo_main);
-    if (!w.end() || m->run() != pc98::Machine::Run::Exited) std::exit(1);
+    pc98::Run r(o, "bench_record", driver,
+                std::make_unique<pc98::Watch>(o.watch, o.palette, "bench_record"));
+    if (r.run() != 0) std::exit(1);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     struct stat st {};
     if (gif) stat(gif, &st);

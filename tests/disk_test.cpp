@@ -7,7 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "watch_support.h"
+#include "images.h"
+#include "scratch.h"
 
 namespace {
 
@@ -21,21 +22,12 @@ std::string dir_of(const std::string& path) { return path.substr(0, path.rfind('
 
 class DiskTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/pc98-disk-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        image_ = dir_ + "/demo.hdm";
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
     int disk(const std::string& args)
     {
-        const int s =
-            std::system(("'" + tool_path() + "' " + args + " 2>'" + dir_ + "/err.txt'").c_str());
-        return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+        return dir_.shell("'" + tool_path() + "' " + args + " 2>err.txt");
     }
-    std::string dir_, image_;
+    pc98test::ScratchDir dir_;
+    const std::string image_ = dir_.at("demo.hdm");
 };
 
 // minfo's "name: value" lines.
@@ -54,7 +46,7 @@ TEST_F(DiskTest, ImageIsA2hdDiskWithBothProgramsOnIt)
 {
     ASSERT_EQ(dir_of(DEMO_COM_PATH), dir_of(HELLO_COM_PATH));
     ASSERT_EQ(disk("--from '" + dir_of(DEMO_COM_PATH) + "' '" + image_ + "'"), 0)
-        << pc98test::shell("cat '" + dir_ + "/err.txt'");
+        << dir_.read("err.txt");
     EXPECT_EQ(pc98test::read_file(image_).size(), 1261568u);
 
     std::map<std::string, std::string> f = bpb(image_);
@@ -83,7 +75,7 @@ TEST_F(DiskTest, ImageIsA2hdDiskWithBothProgramsOnIt)
 
     for (const char* path : {DEMO_COM_PATH, HELLO_COM_PATH}) {
         const std::string name = path + std::string(path).rfind('/') + 1;
-        const std::string copy = dir_ + "/" + name + ".back";
+        const std::string copy = dir_.at(name + ".back");
         ASSERT_EQ(
             std::system(("mcopy -n -i '" + image_ + "' '::" + name + "' '" + copy + "'").c_str()),
             0)
@@ -98,16 +90,16 @@ TEST_F(DiskTest, ImageIsA2hdDiskWithBothProgramsOnIt)
 TEST_F(DiskTest, SameProgramsMakeTheSameImage)
 {
     const std::string from = "--from '" + dir_of(DEMO_COM_PATH) + "' ";
-    ASSERT_EQ(disk(from + "'" + image_ + "'"), 0) << pc98test::shell("cat '" + dir_ + "/err.txt'");
+    ASSERT_EQ(disk(from + "'" + image_ + "'"), 0) << dir_.read("err.txt");
     sleep(2);  // the volume label's time has a 2 s grain
-    ASSERT_EQ(disk(from + "'" + dir_ + "/again.hdm'"), 0);
-    EXPECT_TRUE(pc98test::read_file(image_) == pc98test::read_file(dir_ + "/again.hdm"));
+    ASSERT_EQ(disk(from + "'" + dir_.at("again.hdm") + "'"), 0);
+    EXPECT_TRUE(pc98test::read_file(image_) == pc98test::read_file(dir_.at("again.hdm")));
 }
 
 TEST_F(DiskTest, RefusesMissingProgramsAndLeavesNoImage)
 {
-    EXPECT_EQ(disk("--from '" + dir_ + "' '" + image_ + "'"), 66);
-    EXPECT_NE(pc98test::shell("cat '" + dir_ + "/err.txt'").find("cannot read"), std::string::npos);
+    EXPECT_EQ(disk("--from '" + dir_.path() + "' '" + image_ + "'"), 66);
+    EXPECT_NE(dir_.read("err.txt").find("cannot read"), std::string::npos);
     EXPECT_EQ(access(image_.c_str(), F_OK), -1);
     EXPECT_EQ(disk("--bogus"), 64);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "emu_support.h"
+#include "scratch.h"
 #include "sim/emu/clock_table.h"
 
 namespace {
@@ -304,39 +305,25 @@ INSTANTIATE_TEST_SUITE_P(Processors, EmuClockProgramTest,
 
 namespace {
 
-std::string slurp(const std::string& path)
+int emu(const pc98test::ScratchDir& dir, const std::string& args)
 {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-int emu(const std::string& dir, const std::string& args)
-{
-    const std::string cmd =
-        "cd '" + dir + "' && '" PC98EMU_PATH "' --no-png " + args + " >stdout.txt 2>stderr.txt";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return dir.shell("'" PC98EMU_PATH "' --no-png " + args + " >stdout.txt 2>stderr.txt");
 }
 
 TEST(EmuClockTest, RunnerPrintsTheEstimateAndWritesItAsJson)
 {
-    char tmpl[] = "/tmp/pc98clock-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    const pc98test::ScratchDir dir;
     // out A2h,0Dh (an event that ends the first segment), then the count-down.
     std::vector<uint8_t> program = {0xB0, 0x0D, 0xE6, 0xA2};
     program.insert(program.end(), COUNT_DOWN.begin(), COUNT_DOWN.end());
-    {
-        std::ofstream f(dir + "/P.COM", std::ios::binary);
-        f.write((const char*)program.data(), (std::streamsize)program.size());
-    }
+    dir.write("P.COM", program);
     ASSERT_EQ(emu(dir, "--cpu 486 --mhz 33 --vram-wait 2 --clocks-json c.json --split-at 1 P.COM"),
               0);
     // mov al 1, out 16, then the count-down's 4026.
-    EXPECT_NE(slurp(dir + "/stderr.txt").find("486DX2-33, 2 wait states: 4043 clocks, 0.000 s"),
+    EXPECT_NE(dir.read("stderr.txt").find("486DX2-33, 2 wait states: 4043 clocks, 0.000 s"),
               std::string::npos)
-        << slurp(dir + "/stderr.txt");
-    const std::string json = slurp(dir + "/c.json");
+        << dir.read("stderr.txt");
+    const std::string json = dir.read("c.json");
     EXPECT_EQ(json.find("{\"cpu\": \"486\", \"mhz\": 33, \"vram_wait\": 2, \"instructions\": 2005, "
                         "\"clocks\": 4043, "),
               0u)
@@ -354,7 +341,6 @@ TEST(EmuClockTest, RunnerPrintsTheEstimateAndWritesItAsJson)
 
     for (const char* bad : {"--cpu 8086", "--cpu", "--mhz 0", "--vram-wait x", "--clocks-json"})
         EXPECT_EQ(emu(dir, std::string(bad) + " P.COM"), 64) << bad;
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

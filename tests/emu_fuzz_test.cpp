@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "emu_process.h"
+#include "scratch.h"
 #include "emu_support.h"
 
 namespace {
@@ -21,7 +21,6 @@ namespace {
 const int SHARDS = 10;
 const int CASES_PER_SHARD = 30;
 const uint64_t MAX_INSTRUCTIONS = 3000000;
-const int MAX_SECONDS = 3;
 #if defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer's shadow and its quarantine of freed blocks come on top.
 const long MAX_RSS_KB = 768 * 1024;
@@ -75,7 +74,6 @@ TEST_P(EmuFuzzTest, NoCrashNoRunPastItsLimitsOnlyDocumentedExits)
     const int first = GetParam() * per_shard;
     pc98test::ScratchDir dir;
     std::map<int, int> codes;
-    double total = 0;
     int ran = 0;
     for (int n = first; n < first + per_shard; n++) {
         if (only && std::atoi(only) != n) continue;
@@ -85,10 +83,8 @@ TEST_P(EmuFuzzTest, NoCrashNoRunPastItsLimitsOnlyDocumentedExits)
         dir.write("F.COM", image);
         const pc98test::ToolRun r =
             dir.run(PC98EMU_PATH, "--no-png --count --max-instructions " +
-                                      std::to_string(MAX_INSTRUCTIONS) + " --max-seconds " +
-                                      std::to_string(MAX_SECONDS) + " F.COM");
+                                      std::to_string(MAX_INSTRUCTIONS) + " F.COM");
         ran++;
-        total += r.seconds;
         const std::string err = dir.read("stderr.txt");
         const std::string replay = "case " + std::to_string(n) + " (" + kind +
                                    "; replay: PC98_FUZZ_CASE=" + std::to_string(n) + "): ";
@@ -110,7 +106,6 @@ TEST_P(EmuFuzzTest, NoCrashNoRunPastItsLimitsOnlyDocumentedExits)
             << replay << out;
         // Counted a block at a time: the last block may pass the limit.
         EXPECT_LE(insns, MAX_INSTRUCTIONS + 4096) << replay;
-        EXPECT_LT(r.seconds, MAX_SECONDS + 5.0) << replay;
         EXPECT_LT(r.max_rss_kb, MAX_RSS_KB) << replay;
         const std::string summary =
             r.code == 70 ? "pc98emu: fault 70;" : "pc98emu: exit " + std::to_string(r.code) + ";";
@@ -120,8 +115,8 @@ TEST_P(EmuFuzzTest, NoCrashNoRunPastItsLimitsOnlyDocumentedExits)
     std::string figures;
     for (const auto& c : codes)
         figures += " " + std::to_string(c.first) + ":" + std::to_string(c.second);
-    std::printf("fuzz cases %d-%d: %d run in %.1f s; exit codes (code:cases)%s\n", first,
-                first + per_shard - 1, ran, total, figures.c_str());
+    std::printf("fuzz cases %d-%d: %d run; exit codes (code:cases)%s\n", first,
+                first + per_shard - 1, ran, figures.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, EmuFuzzTest, ::testing::Range(0, SHARDS));

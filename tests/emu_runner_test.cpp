@@ -2,11 +2,12 @@
 // the ways a run is stopped, and its outputs against the host runner's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "emu_process.h"
+#include "scratch.h"
 
 namespace {
 
@@ -108,6 +109,38 @@ TEST_F(EmuRunnerTest, CountPrintsTheInstructionsExecuted)
     write("L.COM", {0xB9, 0x05, 0x00, 0xE2, 0xFE, 0xB8, 0x00, 0x4C, 0xCD, 0x21});
     EXPECT_EQ(emu("--count L.COM"), 0);
     EXPECT_EQ(file("stdout.txt"), "instructions 8\n");
+}
+
+// A run stopped by its limit has run exactly that many instructions, each
+// store among them made and none after, and its clocks are theirs alone.
+TEST_F(EmuRunnerTest, InstructionLimitStopsExactlyAndCountsOnlyWhatRan)
+{
+    // mov ax, A800h; mov es, ax; mov byte es:[0..3], 1..4; mov ax, 4C00h; int 21h: one block
+    write("S.COM", {0xB8, 0x00, 0xA8, 0x8E, 0xC0, 0x26, 0xC6, 0x06, 0x00, 0x00, 0x01, 0x26,
+                    0xC6, 0x06, 0x01, 0x00, 0x02, 0x26, 0xC6, 0x06, 0x02, 0x00, 0x03, 0x26,
+                    0xC6, 0x06, 0x03, 0x00, 0x04, 0xB8, 0x00, 0x4C, 0xCD, 0x21});
+    for (unsigned limit = 1; limit <= 9; limit++) {
+        const std::string args =
+            "--count --trace t.txt --max-instructions " + std::to_string(limit) + " S.COM";
+        EXPECT_EQ(emu(args), limit >= 8 ? 0 : 70) << args;
+        EXPECT_EQ(file("stdout.txt"), "instructions " + std::to_string(std::min(limit, 8u)) + "\n")
+            << args;
+        const std::string trace = file("t.txt");
+        size_t stores = 0;
+        for (size_t at = trace.find("vram-write"); at != std::string::npos;
+             at = trace.find("vram-write", at + 1))
+            stores++;
+        EXPECT_EQ(stores, limit < 3 ? 0u : std::min(limit - 2, 4u)) << args << ": " << trace;
+    }
+    // nop x 4; mov ax, 4C00h; int 21h: the 386 takes 3 clocks a nop.
+    write("N.COM", {0x90, 0x90, 0x90, 0x90, 0xB8, 0x00, 0x4C, 0xCD, 0x21});
+    for (unsigned limit = 1; limit <= 4; limit++) {
+        const std::string args = "--cpu 386 --max-instructions " + std::to_string(limit) + " N.COM";
+        EXPECT_EQ(emu(args), 70) << args;
+        EXPECT_NE(file("stderr.txt").find(": " + std::to_string(3 * limit) + " clocks"),
+                  std::string::npos)
+            << args << ": " << file("stderr.txt");
+    }
 }
 
 TEST_F(EmuRunnerTest, DemonstrationsDigestsEqualTheHostRunnersSegmentBySegment)

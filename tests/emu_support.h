@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "sim/emu/emu.h"
-#include "sim/host_run.h"
-#include "sim/machine.h"
-#include "sim/observer.h"
-#include "sim/session.h"
+#include "sim/host/host_run.h"
+#include "sim/machine/machine.h"
+#include "sim/machine/observer.h"
+#include "sim/front/session.h"
 #include "exits.h"
 #include "recorder.h"
 

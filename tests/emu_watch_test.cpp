@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "sim/machine.h"
-#include "sim/png.h"
-#include "sim/record.h"
+#include "sim/machine/machine.h"
+#include "sim/front/png.h"
+#include "sim/watch/record.h"
 #include "watch_support.h"
 
 namespace {
@@ -24,11 +24,9 @@ class EmuWatch : public pc98test::XvfbTest {};
 // events: given them, the real binary's sheet is the host build's.
 TEST(EmuSheet, PhasesFromTheHostBuildsSegmentsGiveTheHostBuildsSheet)
 {
-    char tmpl[] = "/tmp/pc98-emu-sheet-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
+    const pc98test::ScratchDir dir;
     const std::string digest = pc98test::shell(
-        "cd '" + dir + "' && '" PC98RUN_PATH "' --digest --no-png --quiet --sheet host.png");
+        "cd '" + dir.path() + "' && '" PC98RUN_PATH "' --digest --no-png --quiet --sheet host.png");
     std::string ends;
     for (int i = 0; i < 6; i++) {
         const std::string key = "segment " + std::to_string(i) + " end ";
@@ -36,18 +34,16 @@ TEST(EmuSheet, PhasesFromTheHostBuildsSegmentsGiveTheHostBuildsSheet)
         ASSERT_NE(at, std::string::npos) << digest;
         ends += (i ? "," : "") + std::to_string(std::stoull(digest.substr(at + key.size())));
     }
-    ASSERT_EQ(std::system(("cd '" + dir + "' && '" PC98EMU_PATH "' --quiet --no-png --phases " +
-                           ends + " --sheet emu.png '" DEMO_COM_PATH "'")
-                              .c_str()),
+    ASSERT_EQ(dir.shell("'" PC98EMU_PATH "' --quiet --no-png --phases " + ends +
+                        " --sheet emu.png '" DEMO_COM_PATH "'"),
               0);
     int hw = 0, hh = 0, ew = 0, eh = 0;
-    const std::vector<uint8_t> host = pc98test::read_png_indices(dir + "/host.png", hw, hh);
-    const std::vector<uint8_t> emu = pc98test::read_png_indices(dir + "/emu.png", ew, eh);
+    const std::vector<uint8_t> host = pc98test::read_png_indices(dir.at("host.png"), hw, hh);
+    const std::vector<uint8_t> emu = pc98test::read_png_indices(dir.at("emu.png"), ew, eh);
     EXPECT_EQ(hh, 3 * 240);
     EXPECT_EQ(eh, hh);
     EXPECT_FALSE(host.empty());
     EXPECT_TRUE(emu == host);
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // One frame each 40 ms of emulated time (the clock model's, here a
@@ -55,25 +51,21 @@ TEST(EmuSheet, PhasesFromTheHostBuildsSegmentsGiveTheHostBuildsSheet)
 // time of the run, which ends a few instructions after its key wait.
 TEST(EmuRecord, FramesFollowTheClockModelsTimeToTheKeyWaitScreen)
 {
-    char tmpl[] = "/tmp/pc98-emu-record-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    const std::string cmd = "cd '" + dir +
-                            "' && '" PC98EMU_PATH
-                            "' --cpu 486 --record d.gif "
-                            "--vram v.bin --no-png --clocks-json c.json '" DEMO_COM_PATH
-                            "' 2>err.txt";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << pc98test::shell("cat '" + dir + "/err.txt'");
-    const std::string json = pc98test::shell("cat '" + dir + "/c.json'");
+    const pc98test::ScratchDir dir;
+    ASSERT_EQ(dir.shell("'" PC98EMU_PATH "' --cpu 486 --record d.gif --vram v.bin --no-png "
+                        "--clocks-json c.json '" DEMO_COM_PATH "' 2>err.txt"),
+              0)
+        << dir.read("err.txt");
+    const std::string json = dir.read("c.json");
     const std::string clocks = number_after(json, "clocks"), mhz = number_after(json, "mhz");
     ASSERT_FALSE(clocks.empty() || mhz.empty()) << json;
     const double run_ms = std::stod(clocks) / std::stod(mhz) / 1000.0;
 
-    const pc98test::Gif g = pc98test::read_gif(dir + "/d.gif");
+    const pc98test::Gif g = pc98test::read_gif(dir.at("d.gif"));
     ASSERT_EQ(g.error, "");
     ASSERT_EQ(g.height, 480);
     ASSERT_GE(g.frames.size(), 3u);
-    const std::vector<uint8_t> vram = pc98test::read_file(dir + "/v.bin");
+    const std::vector<uint8_t> vram = pc98test::read_file(dir.at("v.bin"));
     ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
     EXPECT_TRUE(
         std::equal(g.frames.back().picture.begin(), g.frames.back().picture.end(), vram.begin()));
@@ -88,7 +80,6 @@ TEST(EmuRecord, FramesFollowTheClockModelsTimeToTheKeyWaitScreen)
     // The key wait is within a tick (1 ms) of the end; delays round to 10 ms.
     EXPECT_NEAR(shown_cs * 10.0, run_ms, 7.0);
     EXPECT_NEAR((double)g.frames.size(), run_ms / 40 + 2, 1.0);
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(EmuWatch, PacedWindowShowsTheKeyWaitScreenAndEndsOnAKey)
@@ -100,7 +91,7 @@ TEST_F(EmuWatch, PacedWindowShowsTheKeyWaitScreenAndEndsOnAKey)
     EXPECT_NE(title.find("486DX2 at 66 MHz (paced)"), std::string::npos) << title;
     const pc98test::Shot shot = shoot_and_type(id, "space");
     ASSERT_EQ(exit_code(60), 0) << text("stderr.txt");
-    const std::vector<uint8_t> vram = pc98test::read_file(dir_ + "/v.bin");
+    const std::vector<uint8_t> vram = pc98test::read_file(dir_.at("v.bin"));
     ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
     EXPECT_EQ(pc98test::unlike_screen(shot, vram, pc98::Palette::Grey), "");
 }
@@ -117,6 +108,22 @@ TEST_F(EmuWatch, ClosingThePacedWindowWhileItDrawsBreaksAtTheKeyWait)
     EXPECT_EQ(exit_code(60), 130) << text("stderr.txt");
     EXPECT_NE(text("stderr.txt").find("break at the key wait 130; text screen off, 480-line mode"),
               std::string::npos)
+        << text("stderr.txt");
+}
+
+// Twenty keys typed while it draws fill the machine's queue; the close
+// after them still breaks the run at the key wait.
+TEST_F(EmuWatch, TwentyKeysAndThenACloseStillBreakAtTheKeyWait)
+{
+    start("'" PC98EMU_PATH "' --window --pace 386dx-25 --no-png '" DEMO_COM_PATH "'");
+    const std::string id = window_titled("pc98emu", "drawing", 60);
+    ASSERT_FALSE(id.empty()) << text("stderr.txt");
+    std::string keys;
+    for (int i = 0; i < 20; i++) keys += " " + std::string(1, (char)('a' + i));
+    x("xdotool windowfocus --sync " + id + " key --delay 20" + keys);
+    ASSERT_TRUE(ask_to_close(id));
+    EXPECT_EQ(exit_code(60), 130) << text("stderr.txt");
+    EXPECT_NE(text("stderr.txt").find("break at the key wait 130"), std::string::npos)
         << text("stderr.txt");
 }
 

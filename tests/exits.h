@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "demo/messages.h"
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 namespace pc98test {
 

@@ -171,9 +171,9 @@ TEST(MachineConsole, StreamsEveryByteAndKeepsTheFirst)
 {
     std::string streamed;
     pc98::MachineConfig c;
-    c.on_console = {
-        [](void* ctx, uint8_t b) { static_cast<std::string*>(ctx)->push_back((char)b); },
-        &streamed};
+    c.add_console(
+        {[](void* ctx, uint8_t b) { static_cast<std::string*>(ctx)->push_back((char)b); },
+         &streamed});
     std::unique_ptr<Machine> m(new Machine(c));
     std::string written;
     for (int i = 0; i < 5000; i++) {
@@ -200,9 +200,9 @@ TEST(MachineSnapshot, CopiesTheStateAndDetachLeavesNothingOutside)
     pc98::MachineConfig c;
     c.add_key('k');
     c.add_key('l');
-    c.on_key_wait = {[](void* ctx, const Machine&) { static_cast<Counts*>(ctx)->key_waits++; }, &n};
-    c.on_mark = {[](void* ctx, uint16_t) { static_cast<Counts*>(ctx)->marks++; }, &n};
-    c.on_console = {[](void* ctx, uint8_t) { static_cast<Counts*>(ctx)->consoles++; }, &n};
+    c.add_key_wait({[](void* ctx, const Machine&) { static_cast<Counts*>(ctx)->key_waits++; }, &n});
+    c.add_mark({[](void* ctx, uint16_t) { static_cast<Counts*>(ctx)->marks++; }, &n});
+    c.add_console({[](void* ctx, uint8_t) { static_cast<Counts*>(ctx)->consoles++; }, &n});
     std::unique_ptr<Machine> m(new Machine(c));
     pc98::ObserverConfig oc;
     oc.sink = &rec;
@@ -250,6 +250,62 @@ TEST(MachineSnapshot, CopiesTheStateAndDetachLeavesNothingOutside)
     EXPECT_EQ(n.marks, 1);
     EXPECT_EQ(n.consoles, 1);
     EXPECT_EQ(rec.events.size(), events);
+}
+
+// Each part of a runner adds its own callbacks and observer: every one is
+// told, in the order added, and none hides another.
+TEST(MachineListeners, EveryCallbackAndObserverIsToldInTheOrderAdded)
+{
+    std::string log;
+    pc98::MachineConfig c;
+    c.add_key('k');
+    ASSERT_TRUE(c.add_key_wait({[](void* x, const Machine&) { *(std::string*)x += "W1"; }, &log}));
+    ASSERT_TRUE(c.add_key_wait({[](void* x, const Machine&) { *(std::string*)x += "W2"; }, &log}));
+    ASSERT_TRUE(c.add_mark({[](void* x, uint16_t) { *(std::string*)x += "M1"; }, &log}));
+    ASSERT_TRUE(c.add_mark({[](void* x, uint16_t) { *(std::string*)x += "M2"; }, &log}));
+    ASSERT_TRUE(c.add_console({[](void* x, uint8_t) { *(std::string*)x += "C1"; }, &log}));
+    ASSERT_TRUE(c.add_console({[](void* x, uint8_t) { *(std::string*)x += "C2"; }, &log}));
+    std::unique_ptr<Machine> m(new Machine(c));
+    pc98test::Recorder first, second;
+    pc98::ObserverConfig oc1, oc2;
+    oc1.sink = &first;
+    oc2.sink = &second;
+    pc98::Observer o1(oc1), o2(oc2);
+    ASSERT_TRUE(m->attach(&o1));
+    ASSERT_TRUE(m->attach(&o2));
+    EXPECT_EQ(m->observer(), &o1) << "the first attached is the one the clocks follow";
+
+    pc98::Regs r{0x0641, 0, 0, 'A'};
+    m->interrupt(0x21, r);
+    r = {0x0800, 0, 0, 0};
+    m->interrupt(0x21, r);
+    m->mark(1);
+    m->vram_write(0, 1, 7);
+    EXPECT_EQ(log, "C1C2W1W2M1M2");
+    EXPECT_EQ(first.events.size(), 4u);  // the two calls, the mark, the store
+    EXPECT_EQ(second.events.size(), first.events.size());
+
+    std::vector<pc98::Observer> spare(pc98::MAX_LISTENERS, pc98::Observer(oc1));
+    int attached = 2;
+    for (pc98::Observer& o : spare)
+        if (m->attach(&o)) attached++;
+    EXPECT_EQ(attached, (int)pc98::MAX_LISTENERS) << "a full list refuses";
+    for (int i = 2; i < pc98::MAX_LISTENERS; i++) c.add_mark({[](void*, uint16_t) {}, nullptr});
+    EXPECT_FALSE(c.add_mark({[](void*, uint16_t) {}, nullptr}));
+}
+
+// A window's keys fill the queue while the program draws; the break its
+// close types still ends the run at the key wait.
+TEST(MachineKeys, ABreakTypedBehindAFullQueueIsNotDropped)
+{
+    std::unique_ptr<Machine> m(new Machine);
+    int taken = 0;
+    for (int i = 0; i < 20; i++) taken += m->type_key((uint16_t)('a' + i));
+    EXPECT_EQ(taken, (int)pc98::MAX_KEYS) << "the queue keeps what it holds";
+    EXPECT_TRUE(m->type_key(pc98::KEY_BREAK));
+    pc98::Regs r{0x0800, 0, 0, 0};
+    EXPECT_EQ(m->interrupt(0x21, r), Machine::Run::Broken);
+    EXPECT_EQ(r.ax, 0x0803);
 }
 
 TEST(MachineFaults, UnservedCallsAreNamedWithTheirVectorAndFunction)

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/host_run.h"
-#include "sim/machine.h"
-#include "sim/observer.h"
-#include "sim/trace_text.h"
+#include "sim/host/host_run.h"
+#include "sim/machine/machine.h"
+#include "sim/machine/observer.h"
+#include "sim/front/trace_text.h"
 
 namespace pc98test {
 

@@ -17,8 +17,8 @@
 
 #include "graphics/graphics.h"
 #include "platform/platform.h"
-#include "sim/host_run.h"
-#include "sim/machine.h"
+#include "sim/host/host_run.h"
+#include "sim/machine/machine.h"
 
 #if defined(GFXCALL_COM_PATH)
 #include "sim/emu/call.h"

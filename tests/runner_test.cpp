@@ -1,7 +1,6 @@
 // The runners as a user starts them: exit codes, the PNG, refused options,
 // outputs that cannot be written, the console in full.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,77 +11,35 @@
 #include <string>
 #include <vector>
 
-#include "sim/console.h"
-#include "sim/options.h"
+#include "images.h"
+#include "scratch.h"
+#include "sim/front/console.h"
+#include "sim/front/options.h"
 
 namespace {
 
 class RunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/pc98run-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
     // Runs pc98run in the test's directory; returns its exit code.
     int run(const std::string& args, const std::string& out = ">stdout.txt")
     {
         return shell("'" PC98RUN_PATH "' " + args + " " + out + " 2>stderr.txt");
     }
-    int shell(const std::string& command)
-    {
-        const std::string cmd = "cd '" + dir_ + "' && " + command;
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void write(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string file(const std::string& name) const
-    {
-        std::ifstream f(dir_ + "/" + name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    bool exists(const std::string& name) const
-    {
-        return access((dir_ + "/" + name).c_str(), F_OK) == 0;
-    }
+    int shell(const std::string& command) { return dir_.shell(command); }
+    void write(const std::string& name, const std::string& bytes) { dir_.write(name, bytes); }
+    std::string file(const std::string& name) const { return dir_.read(name); }
+    bool exists(const std::string& name) const { return dir_.exists(name); }
 
-    std::string dir_;
+    pc98test::ScratchDir dir_;
 };
-
-bool png_size(const std::string& path, png_uint_32& w, png_uint_32& h)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    bool ok = false;
-    if (!setjmp(png_jmpbuf(png))) {
-        png_init_io(png, f);
-        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);  // every row decodes
-        w = png_get_image_width(png, info);
-        h = png_get_image_height(png, info);
-        ok = true;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return ok;
-}
 
 TEST_F(RunnerTest, DemonstrationRunsToExitZeroAndWritesTheScreen)
 {
     ASSERT_EQ(run("--png screen.png --vram vram.bin"), 0) << file("stderr.txt");
-    png_uint_32 w = 0, h = 0;
-    ASSERT_TRUE(png_size(dir_ + "/screen.png", w, h));
-    EXPECT_EQ(w, 640u);
-    EXPECT_EQ(h, 480u);  // the key wait is in the 480-line mode
+    int w = 0, h = 0;
+    EXPECT_EQ(pc98test::read_png_indices(dir_.at("screen.png"), w, h).size(), 640u * 480);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);  // the key wait is in the 480-line mode
     EXPECT_EQ(file("vram.bin").size(), 524288u);
     EXPECT_NE(file("stderr.txt").find("exit 0; text screen on, 400-line mode, graphics screen on"),
               std::string::npos)

@@ -1,11 +1,9 @@
-// Fixtures of the tests that watch a run as a person would: a GIF decoded
-// into the pictures a viewer shows, a window's screenshot (xwd) decoded into
-// colours, an X server of its own (Xvfb) and a runner started on it.
+// The X server fixture of the tests that watch a run as a person would: an
+// X server of its own (Xvfb), a runner started on it, its window found,
+// shot, typed into and closed.
 #pragma once
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,191 +12,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "sim/png.h"
+#include "images.h"
+#include "scratch.h"
 
 namespace pc98test {
-
-// What a viewer shows after each frame of a GIF, with the frame's delay and
-// the rectangle it stored.
-struct GifFrame {
-    std::vector<uint8_t> picture;  // width x height indices
-    int delay_cs;
-    int left, top, width, height;
-};
-struct Gif {
-    int width = 0, height = 0;
-    std::vector<pc98::Rgb> colours;
-    std::vector<GifFrame> frames;
-    bool loops = false;  // a NETSCAPE2.0 extension
-    std::string error;
-};
-
-inline Gif read_gif(const std::string& path)
-{
-    Gif g;
-    int err = 0;
-    GifFileType* f = DGifOpenFileName(path.c_str(), &err);
-    if (!f) {
-        g.error = GifErrorString(err);
-        return g;
-    }
-    if (DGifSlurp(f) != GIF_OK) {
-        g.error = GifErrorString(f->Error);
-        DGifCloseFile(f, &err);
-        return g;
-    }
-    g.width = f->SWidth;
-    g.height = f->SHeight;
-    if (f->SColorMap)
-        for (int i = 0; i < f->SColorMap->ColorCount; i++) {
-            const GifColorType& c = f->SColorMap->Colors[i];
-            g.colours.push_back(pc98::Rgb{c.Red, c.Green, c.Blue});
-        }
-    std::vector<uint8_t> canvas((size_t)g.width * g.height, 0);
-    for (int i = 0; i < f->ImageCount; i++) {
-        const SavedImage& s = f->SavedImages[i];
-        for (int e = 0; e < s.ExtensionBlockCount; e++)
-            if (s.ExtensionBlocks[e].Function == APPLICATION_EXT_FUNC_CODE) g.loops = true;
-        GraphicsControlBlock gcb{};
-        gcb.DelayTime = -1;
-        DGifSavedExtensionToGCB(f, i, &gcb);
-        const GifImageDesc& d = s.ImageDesc;
-        for (int y = 0; y < d.Height; y++)
-            for (int x = 0; x < d.Width; x++)
-                if (d.Top + y < g.height && d.Left + x < g.width)
-                    canvas[(size_t)(d.Top + y) * g.width + d.Left + x] =
-                        s.RasterBits[(size_t)y * d.Width + x];
-        g.frames.push_back(GifFrame{canvas, gcb.DelayTime, d.Left, d.Top, d.Width, d.Height});
-    }
-    DGifCloseFile(f, &err);
-    return g;
-}
-
-// A palette PNG's indices, row by row; empty when it cannot be read.
-inline std::vector<uint8_t> read_png_indices(const std::string& path, int& width, int& height)
-{
-    std::vector<uint8_t> out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (!setjmp(png_jmpbuf(png))) {
-        png_init_io(png, f);
-        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-        width = (int)png_get_image_width(png, info);
-        height = (int)png_get_image_height(png, info);
-        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-            png_get_bit_depth(png, info) == 8) {
-            png_bytepp rows = png_get_rows(png, info);
-            for (int y = 0; y < height; y++) out.insert(out.end(), rows[y], rows[y] + width);
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return out;
-}
-
-inline std::vector<uint8_t> read_file(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
-// A window's screenshot as xwd writes it (a 24- or 32-bit TrueColor
-// ZPixmap): its colours, row by row.
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<pc98::Rgb> pixels;
-    std::string error;
-};
-
-inline Shot read_xwd(const std::string& path)
-{
-    Shot s;
-    const std::vector<uint8_t> b = read_file(path);
-    auto u32 = [&](size_t at) {
-        return (uint32_t)b[at] << 24 | (uint32_t)b[at + 1] << 16 | (uint32_t)b[at + 2] << 8 |
-               b[at + 3];
-    };
-    if (b.size() < 100 || u32(4) != 7) {
-        s.error = "not an XWD file";
-        return s;
-    }
-    const uint32_t header = u32(0), format = u32(8), byte_order = u32(28), bpp = u32(44),
-                   line = u32(48), red = u32(56), green = u32(60), blue = u32(64),
-                   ncolours = u32(76);
-    s.width = (int)u32(16);
-    s.height = (int)u32(20);
-    const size_t data = header + (size_t)ncolours * 12;
-    if (format != 2 || (bpp != 32 && bpp != 24) || b.size() < data + (size_t)line * s.height) {
-        s.error = "an XWD image of a kind these tests do not read";
-        return s;
-    }
-    auto channel = [](uint32_t v, uint32_t mask) {
-        int shift = 0;
-        while (mask && !(mask & 1)) {
-            mask >>= 1;
-            shift++;
-        }
-        return (uint8_t)((v >> shift) & mask);
-    };
-    for (int y = 0; y < s.height; y++)
-        for (int x = 0; x < s.width; x++) {
-            const uint8_t* p = &b[data + (size_t)y * line + (size_t)x * (bpp / 8)];
-            const uint32_t v =
-                byte_order == 0
-                    ? (uint32_t)p[0] | p[1] << 8 | p[2] << 16 | (bpp == 32 ? p[3] << 24 : 0)
-                    : (bpp == 32 ? (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]
-                                 : (uint32_t)p[0] << 16 | p[1] << 8 | p[2]);
-            s.pixels.push_back(pc98::Rgb{channel(v, red), channel(v, green), channel(v, blue)});
-        }
-    return s;
-}
-
-// Where a screenshot does not show the 640 x 480 pixels of video memory
-// (the key-wait screen) through the palette: "" when it shows them all.
-inline std::string unlike_screen(const Shot& s, const std::vector<uint8_t>& vram, pc98::Palette p)
-{
-    if (!s.error.empty()) return s.error;
-    if (s.width != 640 || s.height != 480 || vram.size() < 640 * 480)
-        return "a " + std::to_string(s.width) + " x " + std::to_string(s.height) + " window";
-    int wrong = 0;
-    std::string first;
-    for (int i = 0; i < 640 * 480; i++) {
-        const pc98::Rgb want = pc98::palette_colour(p, vram[i]), got = s.pixels[i];
-        if (got.r == want.r && got.g == want.g && got.b == want.b) continue;
-        if (!wrong++)
-            first = "pixel (" + std::to_string(i % 640) + ", " + std::to_string(i / 640) +
-                    "): index " + std::to_string(vram[i]) + " shows " + std::to_string(got.r) +
-                    "," + std::to_string(got.g) + "," + std::to_string(got.b);
-    }
-    return wrong ? std::to_string(wrong) + " pixels wrong, the first " + first : "";
-}
-
-// The output of a shell command, or "" when it fails.
-inline std::string shell(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    if (pclose(p) != 0) return "";
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
-
-inline bool have(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // An X server of the test's own, on a display number it picks, and a
 // runner started on it with its output in files.
@@ -208,9 +29,7 @@ protected:
     {
         for (const char* p : {"Xvfb", "xdotool", "xwd", "xprop"})
             ASSERT_TRUE(have(p)) << p << " is missing: tools/setup installs it";
-        char tmpl[] = "/tmp/pc98-watch-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_FALSE(dir_.path().empty());
         // A display number of this process's own (Xvfb's own choice races
         // with other tests starting theirs); the server says when it is up,
         // and does not reset between clients (a client connecting while it
@@ -258,7 +77,6 @@ protected:
             kill(xvfb_, SIGTERM);
             waitpid(xvfb_, nullptr, 0);
         }
-        std::system(("rm -rf '" + dir_ + "'").c_str());
     }
 
     // Starts `command` (a shell command line) in the test's directory on the display.
@@ -267,9 +85,11 @@ protected:
         runner_ = fork();
         if (runner_ == 0) {
             setenv("DISPLAY", display_.c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "x11", 1);
+            // SDL picks its driver as it does for a user: the display given.
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("WAYLAND_DISPLAY");
             const std::string cmd =
-                "cd '" + dir_ + "' && exec " + command + " >stdout.txt 2>stderr.txt";
+                "cd '" + dir_.path() + "' && exec " + command + " >stdout.txt 2>stderr.txt";
             execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
             _exit(127);
         }
@@ -282,7 +102,7 @@ protected:
     // it could not be taken.
     Shot shoot_and_type(const std::string& id, const std::string& key)
     {
-        const std::string path = dir_ + "/shot.xwd";
+        const std::string path = dir_.at("shot.xwd");
         Shot s;
         if (std::system(("DISPLAY=" + display_ + " xwd -silent -id " + id + " -out '" + path + "'")
                             .c_str()) != 0)
@@ -373,13 +193,10 @@ protected:
         if (runner_ > 0) return -1;
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     }
-    std::string text(const std::string& name) const
-    {
-        const std::vector<uint8_t> b = read_file(dir_ + "/" + name);
-        return std::string(b.begin(), b.end());
-    }
+    std::string text(const std::string& name) const { return dir_.read(name); }
 
-    std::string dir_, display_;
+    ScratchDir dir_;
+    std::string display_;
     pid_t xvfb_ = 0, runner_ = 0;
     int status_ = 0;
 };

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "sim/gif.h"
-#include "sim/host_run.h"
-#include "sim/machine.h"
-#include "sim/record.h"
-#include "sim/watch.h"
+#include "sim/watch/gif.h"
+#include "sim/host/host_run.h"
+#include "sim/machine/machine.h"
+#include "sim/watch/record.h"
+#include "sim/watch/watch.h"
 #include "watch_support.h"
 
 extern int demo_main();
@@ -19,12 +19,6 @@ namespace {
 
 using pc98test::Gif;
 using pc98test::read_gif;
-
-std::string temp_dir()
-{
-    char tmpl[] = "/tmp/pc98-record-test-XXXXXX";
-    return mkdtemp(tmpl) ? tmpl : "";
-}
 
 // One screen of a recording script: the display at t_ms, with a box of
 // `colour` at (x, y), 8 x 8 pixels, drawn on what came before.
@@ -80,9 +74,8 @@ class RecorderScript : public ::testing::TestWithParam<Script> {};
 TEST_P(RecorderScript, ViewerSeesEachScreenForItsTime)
 {
     const Script& sc = GetParam();
-    const std::string dir = temp_dir();
-    ASSERT_FALSE(dir.empty());
-    const std::string path = dir + "/r.gif";
+    const pc98test::ScratchDir dir;
+    const std::string path = dir.at("r.gif");
     std::unique_ptr<uint8_t[]> vram(new uint8_t[pc98::VRAM_SIZE]());
     std::vector<std::vector<uint8_t>> expected;
     pc98::Recorder r;
@@ -121,7 +114,6 @@ TEST_P(RecorderScript, ViewerSeesEachScreenForItsTime)
                                       g.frames[i].height};
         EXPECT_EQ(rect, sc.rects[i]) << "frame " << i;
     }
-    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, RecorderScript, ::testing::ValuesIn(SCRIPTS),
@@ -139,25 +131,12 @@ TEST(Recorder, UnwritableFileIsRefusedWithItsName)
 
 class WatchRunner : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = temp_dir();
-        ASSERT_FALSE(dir_.empty());
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
     int run(const std::string& args, const std::string& env = "")
     {
-        const std::string cmd = "cd '" + dir_ + "' && " + env + " '" PC98RUN_PATH "' " + args +
-                                " >stdout.txt 2>stderr.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return dir_.shell(env + " '" PC98RUN_PATH "' " + args + " >stdout.txt 2>stderr.txt");
     }
-    std::string text(const std::string& name) const
-    {
-        const std::vector<uint8_t> b = pc98test::read_file(dir_ + "/" + name);
-        return std::string(b.begin(), b.end());
-    }
-    std::string dir_;
+    std::string text(const std::string& name) const { return dir_.read(name); }
+    pc98test::ScratchDir dir_;
 };
 
 // The host's time is its bus events at 5 a microsecond: the events before
@@ -171,11 +150,11 @@ TEST_F(WatchRunner, RecordingEndsOnTheKeyWaitScreenAfterTheEventsBeforeIt)
     const uint64_t events = std::stoull(out.substr(at + 14));
     const uint64_t key_wait_cs = (events * 200 + 5000000) / 10000000;
 
-    const Gif g = read_gif(dir_ + "/d.gif");
+    const Gif g = read_gif(dir_.at("d.gif"));
     ASSERT_EQ(g.error, "");
     ASSERT_EQ(g.height, 480);
     ASSERT_GE(g.frames.size(), 2u);
-    const std::vector<uint8_t> vram = pc98test::read_file(dir_ + "/v.bin");
+    const std::vector<uint8_t> vram = pc98test::read_file(dir_.at("v.bin"));
     ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
     EXPECT_TRUE(
         std::equal(g.frames.back().picture.begin(), g.frames.back().picture.end(), vram.begin()));
@@ -207,18 +186,18 @@ TEST_F(WatchRunner, SheetShowsTheScreenAtTheEndOfEachPhase)
     } shots;
     pc98::MachineConfig c;
     c.add_key(0x0D);
-    c.on_mark = pc98::MarkCallback{[](void* ctx, uint16_t) {
-                                       Shots& s = *static_cast<Shots*>(ctx);
-                                       s.at.emplace_back(s.m->vram, s.m->vram + 640 * 480);
-                                   },
-                                   &shots};
+    c.add_mark(pc98::MarkCallback{[](void* ctx, uint16_t) {
+                                      Shots& s = *static_cast<Shots*>(ctx);
+                                      s.at.emplace_back(s.m->vram, s.m->vram + 640 * 480);
+                                  },
+                                  &shots});
     std::unique_ptr<pc98::Machine> m(new pc98::Machine(c));
     shots.m = m.get();
     pc98::host_run(*m, &demo_main);
     ASSERT_EQ(shots.at.size(), 6u);  // start-up, page clear, the four phases
 
     int width = 0, height = 0;
-    const std::vector<uint8_t> sheet = pc98test::read_png_indices(dir_ + "/s.png", width, height);
+    const std::vector<uint8_t> sheet = pc98test::read_png_indices(dir_.at("s.png"), width, height);
     ASSERT_EQ(width, 640);
     ASSERT_EQ(height, 3 * 240);
     ASSERT_EQ(sheet.size(), 640u * 720);
@@ -246,8 +225,6 @@ TEST_F(WatchRunner, RefusesWhatItCannotDo)
         {"--record /nonexistent-dir/d.gif", "", 73, "cannot write /nonexistent-dir/d.gif"},
         {"--record /dev/full", "", 73, "cannot write /dev/full"},  // fails as it goes
         {"--sheet /dev/full --no-png", "", 73, "cannot write /dev/full"},
-        {"--window", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", 69,
-         "--window: no display"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.args, c.env), c.code) << c.args;
@@ -255,6 +232,50 @@ TEST_F(WatchRunner, RefusesWhatItCannotDo)
             << c.args << ": " << text("stderr.txt");
         EXPECT_EQ(text("stdout.txt"), "") << c.args;
     }
+}
+
+// A display number where no X server listens: neither its socket in the file
+// system nor in the abstract namespace.
+std::string silent_display()
+{
+    for (int n = 5000 + getpid() % 1000;; n++) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (access(socket.c_str(), F_OK) == 0 ||
+            access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
+            continue;
+        if (pc98test::shell("grep -c '@" + socket + "$' /proc/net/unix") != "") continue;
+        return ":" + std::to_string(n);
+    }
+}
+
+// Without a display the window is refused at once, on both runners, whatever
+// SDL would fall back to (its offscreen driver shows nothing and never ends
+// the key wait). The timeout only ends a runner that hangs, far above what a
+// refusal takes.
+TEST(WindowWithoutADisplay, IsExit69AtOnceOnBothRunners)
+{
+    const pc98test::ScratchDir dir;
+    std::vector<std::string> runners = {"'" PC98RUN_PATH "' --window"};
+#if defined(PC98EMU_PATH)
+    runners.push_back("'" PC98EMU_PATH "' --window '" HELLO_COM_PATH "'");
+#endif
+    const std::string envs[] = {
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+        "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + silent_display(),
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen",
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy",
+    };
+    for (const std::string& runner : runners)
+        for (const std::string& env : envs) {
+            const std::string what = env + " " + runner;
+            EXPECT_EQ(dir.shell("timeout -k 5 30 " + env + " " + runner +
+                                " --no-png </dev/null >stdout.txt 2>stderr.txt"),
+                      69)
+                << what << ": " << dir.read("stderr.txt");
+            EXPECT_NE(dir.read("stderr.txt").find("--window: no display"), std::string::npos)
+                << what << ": " << dir.read("stderr.txt");
+            EXPECT_EQ(dir.read("stdout.txt"), "") << what;
+        }
 }
 
 // --- The window, as a person sees it ---
@@ -268,7 +289,7 @@ TEST_F(WatchWindow, ShowsTheKeyWaitScreenThroughThePaletteAndEndsOnAKey)
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
     const pc98test::Shot shot = shoot_and_type(id, "Return");
     ASSERT_EQ(exit_code(30), 0) << text("stderr.txt");
-    const std::vector<uint8_t> vram = pc98test::read_file(dir_ + "/v.bin");
+    const std::vector<uint8_t> vram = pc98test::read_file(dir_.at("v.bin"));
     ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
     EXPECT_EQ(pc98test::unlike_screen(shot, vram, pc98::Palette::Hues), "");
     EXPECT_NE(text("stderr.txt").find("pc98run: exit 0"), std::string::npos) << text("stderr.txt");

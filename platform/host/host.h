@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "../../sim/machine.h"
+#include "../../sim/machine/machine.h"
 
 // The machine the backend drives, set by the runner (sim/host_run.h).
 extern pc98::Machine* host_machine;

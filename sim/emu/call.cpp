@@ -11,7 +11,7 @@
 #include "elf.h"
 #include "emu.h"
 #include "engine.h"
-#include "../observer.h"
+#include "../machine/observer.h"
 
 namespace pc98 {
 
@@ -114,7 +114,7 @@ struct DosLibrary::Impl {
     static void on_load(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value,
                         void* ctx);
     uint32_t return_slot = 0;  // where the call's return address lies
-    void finish_return(uc_engine* uc);
+    void finish_return(Engine& e);
     int32_t stopped_ret = -1;  // the `ret` the run stopped at, before it completed
 };
 
@@ -125,7 +125,7 @@ void DosLibrary::Impl::on_store(uc_engine*, uc_mem_type, uint64_t address, int s
                                 void* ctx)
 {
     Impl& d = *static_cast<Impl*>(ctx);
-    if (!d.options || d.engine.m->run() != Machine::Run::Going) return;
+    if (!d.options || d.engine.machine().run() != Machine::Run::Going) return;
     if (address >= PROGRAM && address < PROGRAM + Engine::SEGMENT_SIZE) {
         const uint32_t off = (uint32_t)(address - PROGRAM);
         if (off >= STACK_BASE && off + (uint32_t)size <= STACK_TOP) return;
@@ -174,7 +174,7 @@ void DosLibrary::Impl::on_load(uc_engine* uc, uc_mem_type, uint64_t address, int
 // The emulator stops before the `ret` it was stopped at is done, its IP
 // still the block's start: done here as the 386 does it (its count and
 // price are the block's, already taken).
-void DosLibrary::Impl::finish_return(uc_engine* uc)
+void DosLibrary::Impl::finish_return(Engine& e)
 {
     if (stopped_ret < 0) return;
     uint32_t at = (uint32_t)stopped_ret;
@@ -183,8 +183,7 @@ void DosLibrary::Impl::finish_return(uc_engine* uc)
         if (memory[at] == 0x66) op32 = true;
         at = (at + 1) & 0xFFFF;
     }
-    uint32_t esp = 0;
-    uc_reg_read(uc, UC_X86_REG_ESP, &esp);
+    uint32_t esp = e.reg(UC_X86_REG_ESP);
     if (esp != return_slot) return;
     uint32_t target = 0;
     std::memcpy(&target, memory.get() + return_slot, op32 ? 4 : 2);
@@ -192,9 +191,8 @@ void DosLibrary::Impl::finish_return(uc_engine* uc)
     uint16_t pop = 0;
     if (memory[at] == 0xC2) std::memcpy(&pop, memory.get() + ((at + 1) & 0xFFFF), 2);
     esp += (op32 ? 4 : 2) + pop;
-    const uint32_t eip = target;
-    uc_reg_write(uc, UC_X86_REG_ESP, &esp);
-    uc_reg_write(uc, UC_X86_REG_EIP, &eip);
+    e.set_reg(UC_X86_REG_ESP, esp);
+    e.set_reg(UC_X86_REG_EIP, target);
 }
 
 DosLibrary::Impl::Sequence DosLibrary::Impl::sequence(uint16_t entry, size_t count, Convention c)
@@ -207,11 +205,7 @@ DosLibrary::Impl::Sequence DosLibrary::Impl::sequence(uint16_t entry, size_t cou
         // translations and the blocks the engine and the clock model know.
         sequences.clear();
         sequences_free = sequences_begin;
-        uc_ctl_remove_cache(engine.uc, PROGRAM + sequences_begin, PROGRAM + sequences_begin + PAGE);
-        for (uint32_t off = sequences_begin; off < sequences_begin + PAGE; off++) {
-            engine.blocks[off] = Engine::BlockCount{};
-            engine.access[off] = 0;
-        }
+        engine.forget_code(sequences_begin, sequences_begin + PAGE);
         clock.reset();
     }
     Sequence s{sequences_free, 0};
@@ -332,17 +326,18 @@ bool DosLibrary::load(const char* com_path, const char* elf_path, char* msg, siz
     d.data.offset = (uint16_t)data_begin;
     d.data.size = (uint16_t)(STACK_BASE - data_begin);
     if (!d.engine.open(d.memory.get(), data_begin, msg, msg_size)) return false;
+    d.engine.set_interrupts(dos_and_bios());
     // The run stops at the routine's return, seen as its `ret` reading the
     // return address, and at no exit of the emulator's: an exit has the
     // emulator translate its block anew after every run, and keep the space.
+    uc_engine* const uc = d.engine.unicorn();
     uc_hook h;
-    if (uc_ctl_exits_enable(d.engine.uc) != UC_ERR_OK ||
-        uc_ctl_set_exits(d.engine.uc, nullptr, 0) != UC_ERR_OK ||
-        uc_hook_add(d.engine.uc, &h, UC_HOOK_MEM_WRITE, (void*)Impl::on_store, &d, 1, 0) ||
-        uc_hook_add(d.engine.uc, &h, UC_HOOK_CODE, (void*)Impl::on_code, &d,
-                    PROGRAM + d.sequences_begin, PROGRAM + data_begin - 1) ||
-        uc_hook_add(d.engine.uc, &h, UC_HOOK_MEM_READ, (void*)Impl::on_load, &d,
-                    PROGRAM + STACK_BASE, PROGRAM + STACK_TOP - 1) != UC_ERR_OK) {
+    if (uc_ctl_exits_enable(uc) != UC_ERR_OK || uc_ctl_set_exits(uc, nullptr, 0) != UC_ERR_OK ||
+        uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE, (void*)Impl::on_store, &d, 1, 0) ||
+        uc_hook_add(uc, &h, UC_HOOK_CODE, (void*)Impl::on_code, &d, PROGRAM + d.sequences_begin,
+                    PROGRAM + data_begin - 1) ||
+        uc_hook_add(uc, &h, UC_HOOK_MEM_READ, (void*)Impl::on_load, &d, PROGRAM + STACK_BASE,
+                    PROGRAM + STACK_TOP - 1) != UC_ERR_OK) {
         std::snprintf(msg, msg_size, "CPU emulator: cannot set the call's hooks");
         return false;
     }
@@ -422,49 +417,37 @@ CallResult DosLibrary::call(Machine& m, const char* routine, const Arg* args, si
     const uint16_t return_ip = (uint16_t)(seq.at + seq.len);
     const size_t slots = o.convention == Convention::Library ? (count > 3 ? count - 3 : 0) : count;
 
-    uc_engine* uc = e.uc;
-    const uint32_t zero = 0, esp = STACK_TOP;
     d.return_slot = STACK_TOP - 4 * (uint32_t)slots - 4;
-    const uint32_t flags_in = o.eflags | 0x0002;
-    const uint16_t unset = UNSET_SEGMENT;
-    uc_reg_write(uc, UC_X86_REG_EAX, &zero);
-    uc_reg_write(uc, UC_X86_REG_EDX, &zero);
-    uc_reg_write(uc, UC_X86_REG_ECX, &zero);
-    for (const auto& k : KEPT) uc_reg_write(uc, k.reg, &k.value);
-    uc_reg_write(uc, UC_X86_REG_ESP, &esp);
-    uc_reg_write(uc, UC_X86_REG_FS, &unset);
-    uc_reg_write(uc, UC_X86_REG_GS, &unset);
-    uc_reg_write(uc, UC_X86_REG_EFLAGS, &flags_in);
+    e.set_reg(UC_X86_REG_EAX, 0);
+    e.set_reg(UC_X86_REG_EDX, 0);
+    e.set_reg(UC_X86_REG_ECX, 0);
+    for (const auto& k : KEPT) e.set_reg(k.reg, k.value);
+    e.set_reg(UC_X86_REG_ESP, STACK_TOP);
+    e.set_reg(UC_X86_REG_FS, UNSET_SEGMENT);
+    e.set_reg(UC_X86_REG_GS, UNSET_SEGMENT);
+    e.set_reg(UC_X86_REG_EFLAGS, o.eflags | 0x0002);
 
     ClockCounter* clock = d.counter(o.clock);
     const uint64_t clocks_before = clock ? clock->clocks() : 0;
-    e.m = &m;
-    e.clock = clock;
-    e.instructions = 0;
-    e.max_instructions = o.max_instructions;
+    e.attach(m);
+    e.set_clock(clock);
+    e.set_limits(o.max_instructions, 0);
     d.options = &o;
     d.result = &res;
-    Observer* const ob = m.observer();
-    const uint64_t* observed = ob ? ob->clock() : nullptr;
-    if (ob) ob->set_clock(&e.instructions);
     d.stopped_ret = -1;
     const uc_err err = e.run(seq.at);
-    if (m.run() == Machine::Run::Going) d.finish_return(uc);
-    if (ob) ob->set_clock(observed);
+    if (m.run() == Machine::Run::Going) d.finish_return(e);
     d.options = nullptr;
     d.result = nullptr;
-    e.clock = nullptr;
-    res.instructions = e.instructions;
-    res.clocks = clock ? clock->clocks() - clocks_before : e.instructions;
+    e.set_clock(nullptr);
+    res.instructions = e.instructions();
+    res.clocks = clock ? clock->clocks() - clocks_before : res.instructions;
 
-    uint32_t esp_out = 0;
-    uint16_t cs_out = 0, ip_out = 0;
-    uc_reg_read(uc, UC_X86_REG_EAX, &res.eax);
-    uc_reg_read(uc, UC_X86_REG_EDX, &res.edx);
-    uc_reg_read(uc, UC_X86_REG_EFLAGS, &res.eflags);
-    uc_reg_read(uc, UC_X86_REG_ESP, &esp_out);
-    uc_reg_read(uc, UC_X86_REG_CS, &cs_out);
-    uc_reg_read(uc, UC_X86_REG_IP, &ip_out);
+    const uint32_t esp_out = e.reg(UC_X86_REG_ESP);
+    const uint16_t cs_out = (uint16_t)e.reg(UC_X86_REG_CS), ip_out = (uint16_t)e.reg(UC_X86_REG_IP);
+    res.eax = e.reg(UC_X86_REG_EAX);
+    res.edx = e.reg(UC_X86_REG_EDX);
+    res.eflags = e.reg(UC_X86_REG_EFLAGS);
     res.ax = (uint16_t)res.eax;
     res.dx = (uint16_t)res.edx;
 
@@ -491,8 +474,7 @@ CallResult DosLibrary::call(Machine& m, const char* routine, const Arg* args, si
                               esp_out, esp_after);
         } else {
             for (const auto& k : KEPT) {
-                uint32_t v = 0;
-                uc_reg_read(uc, k.reg, &v);
+                uint32_t v = e.reg(k.reg);
                 if (k.reg == UC_X86_REG_DS || k.reg == UC_X86_REG_ES || k.reg == UC_X86_REG_SS)
                     v &= 0xFFFF;
                 if (v != k.value) {

@@ -31,7 +31,7 @@
 #include <memory>
 #include <vector>
 
-#include "../machine.h"
+#include "../machine/machine.h"
 #include "clock.h"
 
 namespace pc98 {

@@ -10,38 +10,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "../cpu/cpu.h"
+
 namespace pc98 {
-
-enum class Cpu : uint8_t { None, I386, I486, Pentium };
-
-struct CpuInfo {
-    const char* name;  // as --cpu takes it
-    Cpu cpu;
-    unsigned mhz;       // the rate when none is given
-    const char* label;  // for reports
-};
-
-// None prices every executed instruction at one clock.
-inline constexpr CpuInfo CPUS[] = {
-    {"none", Cpu::None, 25, "one clock an instruction"},
-    {"386", Cpu::I386, 25, "386DX"},
-    {"486", Cpu::I486, 66, "486DX2"},
-    {"pentium", Cpu::Pentium, 90, "Pentium"},
-};
-
-inline const CpuInfo* cpu_by_name(const char* name)
-{
-    for (const CpuInfo& c : CPUS)
-        if (!strcmp(c.name, name)) return &c;
-    return nullptr;
-}
-
-inline const CpuInfo& cpu_info(Cpu cpu)
-{
-    for (const CpuInfo& c : CPUS)
-        if (c.cpu == cpu) return c;
-    return CPUS[0];
-}
 
 // Called each time emulated time crosses a multiple of every_ns, with that
 // multiple. It may stop the run through the machine (a fault or a break).
@@ -49,12 +20,6 @@ struct EmuTick {
     void (*fn)(void* ctx, uint64_t emulated_ns) = nullptr;
     void* ctx = nullptr;
     uint64_t every_ns = 0;
-};
-
-struct ClockConfig {
-    Cpu cpu = Cpu::None;
-    unsigned mhz = 0;        // 0: the processor's usual rate (CPUS)
-    unsigned vram_wait = 0;  // wait states on each video-memory and bank-register access
 };
 
 // The run-time counter. The emulator calls enter() at every block it runs
@@ -76,20 +41,11 @@ public:
         return true;
     }
     void wait() { clocks_ += wait_; }
-    // Marks the clock at the ends of the machine's digest segments.
-    void segments(uint8_t count)
-    {
-        while (segments_ < count && segments_ < MAX_SEGMENTS) segment_clock_[segments_++] = clocks_;
-    }
 
     uint64_t clocks() const { return clocks_; }
     uint64_t nanoseconds() const { return clocks_ * 1000 / mhz_; }
     unsigned mhz() const { return mhz_; }
-    // At the end of segment i; the total for a segment still open.
-    uint64_t segment_clock(int i) const { return i < segments_ ? segment_clock_[i] : clocks_; }
     const char* error() const { return error_; }
-
-    enum { MAX_SEGMENTS = 16 };
 
 private:
     bool price(uint16_t off, uint32_t size, const uint8_t* code);
@@ -103,8 +59,6 @@ private:
     EmuTick tick_;
     uint64_t next_tick_ns_ = 0;
     uint64_t next_tick_clock_ = 0;
-    uint8_t segments_ = 0;
-    uint64_t segment_clock_[MAX_SEGMENTS] = {};
     char error_[160] = "";
 };
 

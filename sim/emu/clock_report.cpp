@@ -14,10 +14,10 @@ double seconds(uint64_t clocks, unsigned mhz) { return (double)clocks / (mhz * 1
 void segment(const EmuResult& r, const Observer& o, int i, uint64_t& insns, uint64_t& clocks)
 {
     const bool last = i + 1 >= o.segment_count();
-    const uint64_t insn_end = last ? r.instructions : o.segment(i).clock;
-    const uint64_t clock_end = last ? r.clocks : r.segment_clocks[i];
-    insns = insn_end - (i ? o.segment(i - 1).clock : 0);
-    clocks = clock_end - (i ? r.segment_clocks[i - 1] : 0);
+    const uint64_t insn_end = last ? r.instructions : o.segment(i).instructions;
+    const uint64_t clock_end = last ? r.clocks : o.segment(i).clocks;
+    insns = insn_end - (i ? o.segment(i - 1).instructions : 0);
+    clocks = clock_end - (i ? o.segment(i - 1).clocks : 0);
 }
 
 }  // namespace

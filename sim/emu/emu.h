@@ -1,14 +1,14 @@
-// The CPU-emulator runner's core: a real .COM executed in real mode under
-// Unicorn, every access to the display hardware, the BIOS work area, the
-// interrupts and the ports served by pc98::Machine, so that the event trace
-// is the one the host build of the same program yields.
+// The .COM process of the CPU-emulator runner: a real .COM loaded behind its
+// PSP as DOS loads it and executed in real mode on the engine (engine.h),
+// its DOS and BIOS calls served by pc98::Machine, so that the event trace is
+// the one the host build of the same program yields.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "../machine.h"
-#include "../observer.h"
+#include "../machine/machine.h"
+#include "../machine/observer.h"
 #include "clock.h"
 
 namespace pc98 {
@@ -39,10 +39,7 @@ struct EmuResult {
     uint64_t instructions;  // executed; each iteration of a rep prefix counts once
     uint64_t clocks;        // estimated, at the processor of EmuOptions::clock
     unsigned mhz;           // the rate they were estimated at
-    // The clocks at the end of each digest segment (the total for those still
-    // open when the run ended).
-    uint64_t segment_clocks[MAX_SEGMENTS];
-    char message[200];  // why nothing ran
+    char message[200];      // why nothing ran
 };
 
 enum class ComLoad : uint8_t {
@@ -54,6 +51,12 @@ enum class ComLoad : uint8_t {
 // Reads a .COM as DOS would take it; with a message unless Loaded.
 // `buf` holds COM_MAX_SIZE + 1 bytes.
 ComLoad load_com(const char* path, uint8_t* buf, size_t& size, char* msg, size_t msg_size);
+
+struct InterruptService;  // engine.h
+
+// int 18h and int 21h handed to the engine's machine, which serves them as
+// the BIOS and DOS do.
+const InterruptService& dos_and_bios();
 
 // Loads the image behind a PSP at COM_SEGMENT:0000 and runs it from 0100h
 // until it ends through DOS function 4Ch, a break ends it, or it faults (the

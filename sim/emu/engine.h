@@ -1,27 +1,38 @@
-// The CPU emulator set up on the machine, shared by run_com and DosLibrary:
-// one 64 KB segment of memory at COM_SEGMENT, the work area, the windows and
-// the bank registers served by pc98::Machine from bus callbacks, software
-// interrupts 18h and 21h handed to the machine, and the instructions counted
-// block by block. Everything else stays unmapped, so any other access, and
-// any exception, stops the run with a fault on the machine.
+// The CPU emulator set up on the machine, shared by the .COM process and
+// DosLibrary: one 64 KB segment of memory at COM_SEGMENT, the work area, the
+// windows and the bank registers served by pc98::Machine from bus callbacks,
+// software interrupts handed to the engine's user, and the instructions
+// counted block by block. Everything else stays unmapped, so any other
+// access, and any exception, stops the run with a fault on the machine.
 #pragma once
 
-#include <capstone/capstone.h>
 #include <unicorn/unicorn.h>
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <chrono>
+#include <memory>
 
-#include "../machine.h"
+#include "../machine/machine.h"
 #include "clock.h"
 
 namespace pc98 {
 
+class Engine;
+
+// Serves `int n` (IP already past it); false when the user does not serve
+// it, which faults. The run goes on unless the machine has stopped.
+struct InterruptService {
+    bool (*fn)(void* ctx, Engine& engine, uint8_t n) = nullptr;
+    void* ctx = nullptr;
+};
+
 class Engine {
 public:
-    Engine() = default;
+    enum : uint32_t { SEGMENT_SIZE = 0x10000 };
+
+    Engine();
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -31,53 +42,45 @@ public:
     // the devices and adds the hooks. false with a message.
     bool open(uint8_t* segment, uint32_t read_only, char* msg, size_t msg_size);
 
+    // The machine the bus serves and faults go to; it must be set before a run.
+    void attach(Machine& m);
+    Machine& machine() const;
+    // The clock model that prices the run (null: none).
+    void set_clock(ClockCounter* clock);
+    void set_interrupts(const InterruptService& service);
+    // A fault past `max_instructions` executed, and past `max_seconds` of the
+    // run's own wall-clock time (0: no limit).
+    void set_limits(uint64_t max_instructions, unsigned max_seconds);
+
     // Runs from COM_SEGMENT:ip until the machine stops the run, a fault, or
-    // (when `until` is set) the first instruction at COM_SEGMENT:until.
+    // (when `until` is set) the first instruction at COM_SEGMENT:until. The
+    // machine's observer reads this run's instruction and clock counts at the
+    // end of each of its segments.
     uc_err run(uint16_t ip, int32_t until = -1);
 
+    // Executed by the last run, each iteration of a rep prefix once.
+    uint64_t instructions() const;
+
+    // A register of the emulated processor (a UC_X86_REG_ id), zero-extended.
+    uint32_t reg(int id) const;
+    void set_reg(int id, uint32_t value);
     // CS:IP as text, "1000:0100".
     void where(char* out, size_t n) const;
     // Stops the run with a fault on the machine (the first one is kept).
     void fault(const char* what);
-    // Stops the run when the machine has stopped it.
-    void check();
+    // The emulator itself, for a user's hooks of its own (DosLibrary's).
+    uc_engine* unicorn() const;
+    // Forgets the code at [begin, end), rewritten by the user: the
+    // emulator's translations and what the engine counted and decoded of it.
+    void forget_code(uint16_t begin, uint32_t end);
+    // Time the run spent waiting on a person or a pace, left out of the
+    // wall-clock limit.
+    void leave_out(std::chrono::steady_clock::duration waited);
 
-    enum : uint32_t { SEGMENT_SIZE = 0x10000 };
+    struct Impl;
 
-    Machine* m = nullptr;           // served by the bus callbacks
-    ClockCounter* clock = nullptr;  // the clock model, when one prices the run
-    uc_engine* uc = nullptr;
-    csh cs = 0;
-    uint8_t* memory = nullptr;  // the segment
-    uint32_t read_only = 0;
-    uint64_t instructions = 0;      // executed since the counter was last set
-    uint64_t max_instructions = 0;  // a fault past this
-    unsigned max_seconds = 0;       // and past this wall-clock time of a run (0: none)
-    std::chrono::steady_clock::time_point deadline;
-    uint32_t blocks_run = 0;
-    uint16_t last_block = 0;  // the offset of the block entered last
-    bool broken = false;      // Unicorn aborted: never entered again
-
-    // What bus() read of a device, for the emulator's callbacks to hand back.
-    uint64_t read_at = 0;
-    unsigned read_size = 0;
-    uint32_t read_value = 0;
-    unsigned read_parts = 0;  // the emulator's aligned parts of it still to come
-    uint64_t read_part_at = 0;
-
-    // Decodes a block run for the first time: its count, its instructions'
-    // access sets, the 386's check, its bytes marked as code. false on a fault.
-    bool first_sight(uint16_t off, uint32_t size);
-    uint8_t decode_access(uint16_t off);
-
-    struct BlockCount {
-        uint32_t size;
-        uint32_t count;
-    };
-    BlockCount* blocks = nullptr;  // by offset in the segment
-    uint8_t* code = nullptr;       // by offset: 1 where a block that has run lies
-    uint8_t* access = nullptr;     // by offset of an instruction: i386_access(), 0 unknown
-    cs_insn* insn = nullptr;
+private:
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace pc98

@@ -10,9 +10,9 @@
 
 #include "demo/demo.h"
 #include "graphics/graphics.h"
-#include "sim/host_run.h"
-#include "sim/machine.h"
-#include "sim/observer.h"
+#include "sim/host/host_run.h"
+#include "sim/machine/machine.h"
+#include "sim/machine/observer.h"
 
 namespace {
 

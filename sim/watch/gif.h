@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
-#include "output.h"
-#include "png.h"
+#include "../front/output.h"
+#include "../front/png.h"
 
 struct GifFileType;
 

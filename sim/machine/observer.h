@@ -1,8 +1,8 @@
 // What a runner makes of a machine's events while it runs: the trace sink
 // told of each, the running digest and event count, and the digests of the
 // segments that the marks (host) or the event counts of split_at (emulator,
-// given the host's marks) cut the run into, each with the driver's clock at
-// its end.
+// given the host's marks) cut the run into, each with the driver's counts of
+// instructions and clocks at its end.
 //
 // Attached to a machine with Machine::attach; no heap and no standard
 // library, like the machine.
@@ -30,19 +30,25 @@ struct ObserverConfig {
 };
 
 struct Segment {
-    uint64_t end;     // event count at its end
-    uint64_t digest;  // of its events alone
-    uint64_t clock;   // the driver's clock at its end (0 without one)
+    uint64_t end;           // event count at its end
+    uint64_t digest;        // of its events alone
+    uint64_t instructions;  // the driver's instructions executed by its end (0 without a count)
+    uint64_t clocks;        // the driver's estimated clocks by its end (0 without a count)
 };
 
 class Observer {
 public:
     explicit Observer(const ObserverConfig& config);
 
-    // An instruction counter the driver keeps (the emulator runner), read at
-    // the end of each segment; null for none.
-    void set_clock(const uint64_t* clock) { clock_ = clock; }
-    const uint64_t* clock() const { return clock_; }
+    // The counters of instructions and clocks the driver keeps (the emulator
+    // runner), read at the end of each segment; null for none.
+    void set_counters(const uint64_t* instructions, const uint64_t* clocks)
+    {
+        instructions_ = instructions;
+        clocks_ = clocks;
+    }
+    const uint64_t* instructions_counter() const { return instructions_; }
+    const uint64_t* clocks_counter() const { return clocks_; }
 
     // From the machine.
     void event(const Event& e);
@@ -59,7 +65,8 @@ public:
 
 private:
     ObserverConfig config_;
-    const uint64_t* clock_ = nullptr;
+    const uint64_t* instructions_ = nullptr;
+    const uint64_t* clocks_ = nullptr;
     uint64_t digest_;
     uint64_t events_ = 0;
     uint64_t running_;  // digest since the last segment end

@@ -28,6 +28,7 @@ enum : uint32_t {
     MAX_KEYS = 16,
     CONSOLE_KEPT = 4096,  // console bytes the machine keeps; a runner streams them all
 };
+enum : int { MAX_LISTENERS = 4 };  // observers, and callbacks of each kind, a machine tells
 
 // What the key queue can hold beside a character: a break (Ctrl-C) read by
 // the console input, which DOS's default handling turns into process end.
@@ -67,7 +68,9 @@ struct SwitchFault {
 };
 
 // How the machine starts: its work-area bytes, the faults it shows, the keys
-// the console input reads in turn, and who is told of what.
+// the console input reads in turn, and who is told of what. Every callback
+// added is called, in the order added: a runner's parts each add their own
+// and none stands in front of another.
 struct MachineConfig {
     uint8_t work_045c = 0x40;           // bit 6: extended graphics present
     uint8_t work_054c = 0x00;           // bit 7: graphics display on
@@ -78,11 +81,11 @@ struct MachineConfig {
     uint8_t key_count = 0;
 
     // Called when the program asks for its key, before it reads one.
-    KeyWaitCallback on_key_wait = {};
+    KeyWaitCallback on_key_wait[MAX_LISTENERS] = {};
     // Called at every mark, observed or not (benchmarks time the segments).
-    MarkCallback on_mark = {};
+    MarkCallback on_mark[MAX_LISTENERS] = {};
     // Called with every console byte as it is written.
-    ConsoleCallback on_console = {};
+    ConsoleCallback on_console[MAX_LISTENERS] = {};
 
     // Appends a key to the script; false when it is full.
     bool add_key(uint16_t k)
@@ -90,6 +93,22 @@ struct MachineConfig {
         if (key_count >= MAX_KEYS) return false;
         keys[key_count++] = k;
         return true;
+    }
+    // Adds a callback after those added before; false when the list is full.
+    bool add_key_wait(KeyWaitCallback c) { return add(on_key_wait, c); }
+    bool add_mark(MarkCallback c) { return add(on_mark, c); }
+    bool add_console(ConsoleCallback c) { return add(on_console, c); }
+
+private:
+    template <class C>
+    static bool add(C (&list)[MAX_LISTENERS], C c)
+    {
+        for (C& slot : list)
+            if (!slot.fn) {
+                slot = c;
+                return true;
+            }
+        return false;
     }
 };
 
@@ -120,9 +139,16 @@ public:
     const char* error() const { return error_; }  // the first fault, when Failed; else ""
     uint8_t keys_read() const { return key_next_; }
     // A key typed while the program runs (a window's keyboard): read after
-    // those before it; false when the queue is full.
-    bool type_key(uint16_t k) { return config_.add_key(k); }
-    bool key_waiting() const { return key_next_ < config_.key_count; }
+    // those before it; false when the queue is full. A break typed is never
+    // dropped: like the keyboard's break key it is taken at the next read,
+    // ahead of any key still queued.
+    bool type_key(uint16_t k)
+    {
+        if (k != KEY_BREAK) return config_.add_key(k);
+        break_typed_ = true;
+        return true;
+    }
+    bool key_waiting() const { return break_typed_ || key_next_ < config_.key_count; }
     uint32_t misaligned_32() const { return misaligned_32_; }  // 32-bit stores off a multiple of 4
     // The console output: its first CONSOLE_KEPT bytes, and how many were written.
     const uint8_t* console() const { return console_; }
@@ -136,9 +162,12 @@ public:
     void snapshot(Snapshot& s) const;
 
     // --- Observation. ---
-    void attach(Observer* o) { observer_ = o; }
-    Observer* observer() const { return observer_; }
-    // Drops the observer and every callback of the configuration: nothing
+    // Adds an observer after those attached before (each is told of every
+    // event); false when MAX_LISTENERS are attached.
+    bool attach(Observer* o);
+    // The first attached: the one whose segments the drivers' clocks follow.
+    Observer* observer() const { return observer_count_ ? observers_[0] : nullptr; }
+    // Drops every observer and every callback of the configuration: nothing
     // outside the machine is reached from it after this.
     void detach();
     void mark(uint16_t id);
@@ -159,12 +188,12 @@ public:
                 vram[linear((uint16_t)(pos + i))] = (uint8_t)(v >> (8 * i));
         }
         if (width == 4 && (pos & 3)) misaligned_32_++;
-        if (observer_) note_vram(Ev::VramWrite, pos, width, v);
+        if (observer_count_) note_vram(Ev::VramWrite, pos, width, v);
     }
     uint8_t vram_read8(uint16_t pos)
     {
         uint8_t v = vram[linear(pos)];
-        if (observer_) note_vram(Ev::VramRead, pos, 1, v);
+        if (observer_count_) note_vram(Ev::VramRead, pos, 1, v);
         return v;
     }
     uint32_t vram_read(uint16_t pos, int width);
@@ -187,10 +216,12 @@ public:
 
 private:
     MachineConfig config_;
-    Observer* observer_;
+    Observer* observers_[MAX_LISTENERS];
+    int observer_count_;
     Run run_;
     uint8_t exit_code_;
     uint8_t key_next_;
+    bool break_typed_;
     uint32_t misaligned_32_;
     uint32_t console_len_;
     uint8_t console_[CONSOLE_KEPT];

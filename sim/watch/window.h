@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "png.h"
+#include "../front/png.h"
 
 namespace pc98 {
 

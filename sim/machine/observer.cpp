@@ -28,7 +28,8 @@ Observer::Observer(const ObserverConfig& config)
 void Observer::end_segment()
 {
     if (segment_count_ < MAX_SEGMENTS) {
-        segments_[segment_count_] = Segment{events_, running_, clock_ ? *clock_ : 0};
+        segments_[segment_count_] =
+            Segment{events_, running_, instructions_ ? *instructions_ : 0, clocks_ ? *clocks_ : 0};
         segment_count_++;
         if (config_.on_segment_end.fn)
             config_.on_segment_end.fn(config_.on_segment_end.ctx, segment_count_ - 1);

@@ -19,8 +19,8 @@ MachineConfig Session::machine_config()
     c.fail_480 = SwitchFault{o_.fail_480, o_.fail_480_ax};
     c.fail_400 = SwitchFault{o_.fail_400, o_.fail_400_ax};
     c.add_key(o_.key);
-    c.on_key_wait = KeyWaitCallback{&Session::key_wait, this};
-    c.on_console = ConsoleCallback{&Session::console_byte, this};
+    c.add_key_wait(KeyWaitCallback{&Session::key_wait, this});
+    c.add_console(ConsoleCallback{&Session::console_byte, this});
     return c;
 }
 
@@ -58,14 +58,14 @@ void Session::key_wait(void* ctx, const Machine& m)
 
 void Session::console_byte(void* ctx, uint8_t b) { static_cast<Session*>(ctx)->console_.put(b); }
 
-bool Session::write_screen(char* note, size_t n)
+bool Session::write_screen()
 {
     if (!o_.png) {
-        std::snprintf(note, n, "no PNG");
+        std::snprintf(png_note_, sizeof png_note_, "no PNG");
         return true;
     }
     if (!screen_) {
-        std::snprintf(note, n, "no PNG (no key wait)");
+        std::snprintf(png_note_, sizeof png_note_, "no PNG (no key wait)");
         return true;
     }
     OutputFile f;
@@ -78,10 +78,10 @@ bool Session::write_screen(char* note, size_t n)
     if (ok) ok = f.commit(err, sizeof err);
     if (!ok) {
         std::fprintf(stderr, "%s: %s\n", tool_, err);
-        std::snprintf(note, n, "PNG failed");
+        std::snprintf(png_note_, sizeof png_note_, "PNG failed");
         return false;
     }
-    std::snprintf(note, n, "PNG %s (%ux%u, at the key wait)", o_.png, 640u, screen_rows_);
+    std::snprintf(png_note_, sizeof png_note_, "PNG %s (%ux%u, at the key wait)", o_.png, 640u, screen_rows_);
     return true;
 }
 
@@ -99,38 +99,21 @@ bool Session::write_vram(const Machine& m)
     return ok;
 }
 
-int Session::finish(Machine& m, const char* extra)
+void Session::end_run()
 {
-    int code;
-    const char* how;
-    char fault[200] = "";
-    switch (m.run()) {
-    case Machine::Run::Exited:
-        code = m.exit_code();
-        how = "exit";
-        break;
-    case Machine::Run::Broken:
-        code = EXIT_BREAK;
-        how = "break at the key wait";
-        break;
-    default:
-        code = EXIT_FAULT;
-        how = "fault";
-        std::snprintf(fault, sizeof fault, "%s", m.error()[0] ? m.error() : "the run did not end");
-        break;
-    }
-    const int run_code = code;
     if (observer_ && observer_->digesting()) observer_->end_segment();
     console_.finish();
+}
 
-    char png_note[700];
-    bool outputs_ok = write_screen(png_note, sizeof png_note);
-    outputs_ok = write_vram(m) && outputs_ok;
+bool Session::write_outputs(const Machine& m)
+{
+    bool ok = write_screen();
+    ok = write_vram(m) && ok;
     if (o_.trace) {
         char err[600];
         if (!trace_file_.commit(err, sizeof err)) {
             std::fprintf(stderr, "%s: %s\n", tool_, err);
-            outputs_ok = false;
+            ok = false;
         }
     }
     if (o_.digest) {
@@ -141,20 +124,37 @@ int Session::finish(Machine& m, const char* extra)
                         (unsigned long long)observer_->segment(i).end,
                         (unsigned long long)observer_->segment(i).digest);
     }
-    outputs_ok = check_stdout(tool_) && outputs_ok;
-    if (!outputs_ok) code = EXIT_OUTPUT;
+    return ok;
+}
 
-    if (fault[0]) std::fprintf(stderr, "%s: fault: %s\n", tool_, fault);
-    if (!o_.quiet) {
-        const bool open_line = console_.count() && !console_.ends_line();
-        std::fprintf(stderr,
-                     "%s%s: %s %d; text screen %s, %u-line mode, graphics screen %s; %s%s%s%s\n",
-                     open_line ? "\n" : "", tool_, how, run_code, m.display.text_on ? "on" : "off",
-                     m.display.lines, m.display.graphics_on ? "on" : "off", png_note,
-                     extra && *extra ? "; " : "", extra ? extra : "",
-                     outputs_ok ? "" : "; an output failed: exit 73");
+void Session::summary(const Machine& m, const char* extra, bool outputs_ok)
+{
+    const char* how = m.run() == Machine::Run::Exited   ? "exit"
+                      : m.run() == Machine::Run::Broken ? "break at the key wait"
+                                                        : "fault";
+    if (m.run() != Machine::Run::Exited && m.run() != Machine::Run::Broken)
+        std::fprintf(stderr, "%s: fault: %s\n", tool_,
+                     m.error()[0] ? m.error() : "the run did not end");
+    if (o_.quiet) return;
+    const bool open_line = console_.count() && !console_.ends_line();
+    std::fprintf(stderr,
+                 "%s%s: %s %d; text screen %s, %u-line mode, graphics screen %s; %s%s%s%s\n",
+                 open_line ? "\n" : "", tool_, how, run_exit_code(m),
+                 m.display.text_on ? "on" : "off", m.display.lines,
+                 m.display.graphics_on ? "on" : "off", png_note_, extra && *extra ? "; " : "",
+                 extra ? extra : "", outputs_ok ? "" : "; an output failed: exit 73");
+}
+
+int run_exit_code(const Machine& m)
+{
+    switch (m.run()) {
+    case Machine::Run::Exited:
+        return m.exit_code();
+    case Machine::Run::Broken:
+        return EXIT_BREAK;
+    default:
+        return EXIT_FAULT;
     }
-    return code;
 }
 
 }  // namespace pc98

@@ -33,10 +33,11 @@ Machine::Machine(const MachineConfig& config) : config_(config)
         config.no_extended_graphics ? (uint8_t)(config.work_045c & ~0x40) : config.work_045c;
     work_054c = config.work_054c;
     display = Display{true, 400, false};
-    observer_ = nullptr;
+    observer_count_ = 0;
     run_ = Run::Going;
     exit_code_ = 0;
     key_next_ = 0;
+    break_typed_ = false;
     misaligned_32_ = 0;
     console_len_ = 0;
     error_[0] = 0;
@@ -59,12 +60,21 @@ void Machine::snapshot(Snapshot& s) const
     for (uint32_t i = 0; i < sizeof s.error; i++) s.error[i] = error_[i];
 }
 
+bool Machine::attach(Observer* o)
+{
+    if (observer_count_ >= MAX_LISTENERS) return false;
+    observers_[observer_count_++] = o;
+    return true;
+}
+
 void Machine::detach()
 {
-    observer_ = nullptr;
-    config_.on_key_wait = KeyWaitCallback{};
-    config_.on_mark = MarkCallback{};
-    config_.on_console = ConsoleCallback{};
+    observer_count_ = 0;
+    for (int i = 0; i < MAX_LISTENERS; i++) {
+        config_.on_key_wait[i] = KeyWaitCallback{};
+        config_.on_mark[i] = MarkCallback{};
+        config_.on_console[i] = ConsoleCallback{};
+    }
 }
 
 void Machine::fail(const char* what)
@@ -77,11 +87,15 @@ void Machine::fail(const char* what)
 
 void Machine::mark(uint16_t id)
 {
-    if (config_.on_mark.fn) config_.on_mark.fn(config_.on_mark.ctx, id);
-    if (observer_) observer_->mark(id);
+    for (const MarkCallback& c : config_.on_mark)
+        if (c.fn) c.fn(c.ctx, id);
+    for (int i = 0; i < observer_count_; i++) observers_[i]->mark(id);
 }
 
-void Machine::note(const Event& e) { observer_->event(e); }
+void Machine::note(const Event& e)
+{
+    for (int i = 0; i < observer_count_; i++) observers_[i]->event(e);
+}
 
 void Machine::note_access(Ev kind, int width, uint16_t pos, uint32_t value)
 {
@@ -110,7 +124,7 @@ uint32_t Machine::vram_read(uint16_t pos, int width)
 {
     uint32_t v = 0;
     for (int i = 0; i < width; i++) v |= (uint32_t)vram[linear((uint16_t)(pos + i))] << (8 * i);
-    if (observer_) note_vram(Ev::VramRead, pos, width, v);
+    if (observer_count_) note_vram(Ev::VramRead, pos, width, v);
     return v;
 }
 
@@ -122,7 +136,7 @@ uint16_t Machine::bank_read(uint16_t off, int width)
     }
     uint16_t reg = bank[(off - 4) >> 1];
     uint16_t v = width == 2 ? reg : (off & 1) ? (uint16_t)(reg >> 8) : (uint16_t)(reg & 0xFF);
-    if (observer_) note_access(Ev::BankRead, width, off, v);
+    if (observer_count_) note_access(Ev::BankRead, width, off, v);
     return v;
 }
 
@@ -139,7 +153,7 @@ void Machine::bank_write(uint16_t off, int width, uint16_t v)
         reg = (uint16_t)((reg & 0x00FF) | (v & 0xFF) << 8);
     else
         reg = (uint16_t)((reg & 0xFF00) | (v & 0xFF));
-    if (observer_) note_access(Ev::BankWrite, width, off, width == 2 ? v : v & 0xFFu);
+    if (observer_count_) note_access(Ev::BankWrite, width, off, width == 2 ? v : v & 0xFFu);
 }
 
 uint8_t Machine::work_read(uint16_t off)
@@ -151,7 +165,7 @@ uint8_t Machine::work_read(uint16_t off)
         v = work_054c;
     else
         fail("work-area read outside 0000:045C and 0000:054C");
-    if (observer_) note_access(Ev::WorkRead, 1, off, v);
+    if (observer_count_) note_access(Ev::WorkRead, 1, off, v);
     return v;
 }
 
@@ -161,7 +175,7 @@ void Machine::work_write(uint16_t off, uint8_t v)
         work_054c = v;
     else
         fail("work-area write outside 0000:054C");
-    if (observer_) note_access(Ev::WorkWrite, 1, off, v);
+    if (observer_count_) note_access(Ev::WorkWrite, 1, off, v);
 }
 
 void Machine::port_out(uint16_t port, uint8_t v)
@@ -174,7 +188,7 @@ void Machine::port_out(uint16_t port, uint8_t v)
         display.graphics_on = false;
     else
         fail("display controller command other than 0Ch/0Dh");
-    if (observer_) note_access(Ev::PortOut, 1, port, v);
+    if (observer_count_) note_access(Ev::PortOut, 1, port, v);
 }
 
 Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
@@ -214,18 +228,24 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
         } else {
             if (console_len_ < CONSOLE_KEPT) console_[console_len_] = dl;
             if (console_len_ != 0xFFFFFFFFu) console_len_++;
-            if (config_.on_console.fn) config_.on_console.fn(config_.on_console.ctx, dl);
+            for (const ConsoleCallback& c : config_.on_console)
+                if (c.fn) c.fn(c.ctx, dl);
             r.ax = (uint16_t)(0x0600 | dl);
         }
     } else if (vector == 0x21 && ah == 0x08) {
         e.a = (uint16_t)(ah << 8);
-        if (config_.on_key_wait.fn) config_.on_key_wait.fn(config_.on_key_wait.ctx, *this);
-        if (key_next_ >= config_.key_count) {
+        for (const KeyWaitCallback& c : config_.on_key_wait)
+            if (c.fn) c.fn(c.ctx, *this);
+        if (break_typed_) {
+            // DOS's own break handling ends the process (int 23h default).
+            break_typed_ = false;
+            run_ = Run::Broken;
+            r.ax = 0x0803;
+        } else if (key_next_ >= config_.key_count) {
             fail("int 21h AH=08h waits for a key, and no key is scripted");
         } else {
             const uint16_t k = config_.keys[key_next_++];
             if (k == KEY_BREAK) {
-                // DOS's own break handling ends the process (int 23h default).
                 run_ = Run::Broken;
                 r.ax = 0x0803;
             } else {
@@ -246,7 +266,7 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
     }
 
     e.value = r.ax;
-    if (observer_) note(e);
+    if (observer_count_) note(e);
     return run_;
 }
 

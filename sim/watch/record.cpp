@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "output.h"
+#include "../front/output.h"
 
 namespace pc98 {
 

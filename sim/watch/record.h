@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "gif.h"
-#include "machine.h"
-#include "png.h"
+#include "../machine/machine.h"
+#include "../front/png.h"
 
 namespace pc98 {
 

@@ -4,7 +4,7 @@ find_package(GIF REQUIRED)
 add_library(pc98watch STATIC ${CMAKE_CURRENT_LIST_DIR}/gif.cpp
   ${CMAKE_CURRENT_LIST_DIR}/record.cpp ${CMAKE_CURRENT_LIST_DIR}/watch.cpp)
 pc98_host_target(pc98watch)
-target_link_libraries(pc98watch PUBLIC pc98front GIF::GIF)
+target_link_libraries(pc98watch PUBLIC pc98cpu pc98front GIF::GIF)
 
 find_package(SDL2 CONFIG)
 if(SDL2_FOUND)

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "gif.h"
-#include "machine.h"
+#include "../machine/machine.h"
 
 namespace pc98 {
 
@@ -36,6 +36,17 @@ bool Window::open(const char* title, Palette p, char* error, int error_size)
         return false;
     }
     sdl_ = new Sdl;
+    // Where no display answers, SDL falls back to drivers that show nothing
+    // and read no key: the key wait would never end.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy") ||
+        !std::strcmp(driver, "evdev")) {
+        std::snprintf(error, error_size,
+                      "no display to open the window on (SDL found only its %s driver; is DISPLAY "
+                      "set to a running X server?)",
+                      driver ? driver : "no");
+        return false;
+    }
     rows_ = SCREEN_ROWS;
     sdl_->window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     SCREEN_WIDTH, rows_, SDL_WINDOW_SHOWN);

@@ -1,5 +1,6 @@
-// The runners as a user starts them, each in a child process (a crash is
-// seen as a crash), in a scratch directory of their own.
+// A scratch directory of a test's own, removed with it, and the programs a
+// test starts there as a user would: each in a child process (a crash is seen
+// as a crash) with its output in files of the directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,10 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,16 +22,35 @@ namespace pc98test {
 struct ToolRun {
     bool exited;      // ended through exit, not a signal
     int code;         // its exit code, or the signal's number
-    double seconds;   // wall-clock time
     long max_rss_kb;  // its peak resident memory
 };
+
+// The output of a shell command, or "" when it fails.
+inline std::string shell(const std::string& cmd)
+{
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    if (pclose(p) != 0) return "";
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+inline bool have(const char* program)
+{
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 class ScratchDir {
 public:
     ScratchDir()
     {
-        char tmpl[] = "/tmp/pc98emu-test-XXXXXX";
+        char tmpl[] = "/tmp/pc98-test-XXXXXX";
         if (mkdtemp(tmpl)) path_ = tmpl;
+        EXPECT_FALSE(path_.empty()) << "no scratch directory in /tmp";
     }
     ~ScratchDir()
     {
@@ -40,18 +60,36 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     const std::string& path() const { return path_; }
+    std::string at(const std::string& name) const { return path_ + "/" + name; }
+
+    void write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(at(name), std::ios::binary) << bytes;
+    }
     void write(const std::string& name, const std::vector<uint8_t>& bytes) const
     {
-        std::ofstream f(path_ + "/" + name, std::ios::binary);
-        f.write((const char*)bytes.data(), (std::streamsize)bytes.size());
+        write(name, std::string(bytes.begin(), bytes.end()));
+    }
+    void write(const std::string& name, std::initializer_list<uint8_t> bytes) const
+    {
+        write(name, std::string(bytes.begin(), bytes.end()));
     }
     std::string read(const std::string& name) const
     {
-        std::ifstream f(path_ + "/" + name, std::ios::binary);
+        std::ifstream f(at(name), std::ios::binary);
         std::stringstream s;
         s << f.rdbuf();
         return s.str();
     }
+    bool exists(const std::string& name) const { return access(at(name).c_str(), F_OK) == 0; }
+
+    // Runs a shell command line here; its exit code, or -1 when a signal ended it.
+    int shell(const std::string& command) const
+    {
+        const int status = std::system(("cd '" + path_ + "' && " + command).c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     // Runs `tool args` here with no input, its output in stdout.txt and
     // stderr.txt, its address space bounded (a leak ends in a crash).
     ToolRun run(const std::string& tool, const std::string& args,
@@ -66,7 +104,6 @@ public:
 #endif
         const std::string cmd = "cd '" + path_ + "' && " + limit + "exec '" + tool + "' " + args +
                                 " </dev/null >" + out + " 2>" + err;
-        const auto start = std::chrono::steady_clock::now();
         const pid_t pid = fork();
         if (pid == 0) {
             execl("/bin/sh", "sh", "-c", cmd.c_str(), (char*)nullptr);
@@ -74,11 +111,9 @@ public:
         }
         int status = 0;
         struct rusage use {};
-        if (pid < 0 || wait4(pid, &status, 0, &use) != pid) return {false, -1, 0, 0};
-        const double s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (WIFEXITED(status)) return {true, WEXITSTATUS(status), s, use.ru_maxrss};
-        return {false, WIFSIGNALED(status) ? WTERMSIG(status) : -1, s, use.ru_maxrss};
+        if (pid < 0 || wait4(pid, &status, 0, &use) != pid) return {false, -1, 0};
+        if (WIFEXITED(status)) return {true, WEXITSTATUS(status), use.ru_maxrss};
+        return {false, WIFSIGNALED(status) ? WTERMSIG(status) : -1, use.ru_maxrss};
     }
 
 private:

@@ -6,10 +6,10 @@
 
 #include <stdint.h>
 
-#include "emu/clock.h"
-#include "observer.h"
+#include "../cpu/cpu.h"
+#include "../machine/observer.h"
 #include "png.h"
-#include "watch.h"
+#include "watch_options.h"
 
 namespace pc98 {
 

@@ -3,7 +3,7 @@
 // or where the machine stops it (a break at the key wait, a fault).
 #pragma once
 
-#include "machine.h"
+#include "../machine/machine.h"
 
 namespace pc98 {
 

@@ -12,11 +12,12 @@
 
 #include <stdint.h>
 
-#include "emu/clock.h"
-#include "exit_codes.h"
-#include "machine.h"
-#include "observer.h"
-#include "png.h"
+#include "../cpu/cpu.h"
+#include "../machine/machine.h"
+#include "../machine/observer.h"
+#include "../front/png.h"
+#include "../front/run.h"
+#include "../front/watch_options.h"
 
 namespace pc98 {
 
@@ -25,59 +26,43 @@ enum : uint64_t {
     WATCH_TICK_NS = 1000000,  // how often the time base reports: 1 ms of the run's time
 };
 
-struct WatchOptions {
-    bool window = false;
-    const char* record = nullptr;  // GIF file
-    const char* sheet = nullptr;   // PNG: the end of each phase
-    unsigned frame_ms = 40;        // a frame every so many ms of the run's time
-    bool pace = false;             // hold the emulated run to the clock model's rate
-    // Under the emulator: the event counts that end the demonstration's
-    // segments (the host build's marks), for the phase in the title.
-    uint64_t phase_ends[MAX_SEGMENTS] = {};
-    int phase_count = 0;
-};
-
-// A processor as --pace names it: 386, 486 or pentium, with a model and a
-// rate after a dash (386dx-25, 486dx2-66, pentium-90). False when unknown.
-bool parse_pace(const char* name, ClockConfig& c);
-
 class ContactSheet;
 class Recorder;
 class Window;
 
-class Watch final : public TraceSink {
+// The run's watcher (sim/front/run.h): what it does is all in WatchOptions;
+// with none of it asked for, it does nothing.
+class Watch final : public Watcher, public TraceSink {
 public:
     Watch(const WatchOptions& o, Palette p, const char* tool);
-    ~Watch();
+    ~Watch() override;
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
 
     bool active() const { return o_.window || o_.record || o_.sheet || o_.pace; }
 
-    // Before the machine is made: takes over its key wait and its marks
-    // (with a window, its keyboard is the machine's: no key is scripted).
-    void configure(MachineConfig& c);
+    // Before the machine is made: adds its key wait and its marks to the
+    // machine's (with a window, its keyboard is the machine's: no key is
+    // scripted).
+    void configure(MachineConfig& c) override;
     // Before the run, after the session has started: opens the window and
-    // the recording. Returns -1, or the exit code to end with after a
-    // message on stderr. `clock`: the emulator's processor and rate, whose
-    // tick is the time base; null for the host build, whose time base is
-    // its bus events (counted by an observer in front of the session's).
-    int start(Machine& m, const ClockConfig* clock);
-    // The emulator's tick.
-    static void tick(void* ctx, uint64_t ns) { static_cast<Watch*>(ctx)->at(ns); }
+    // the recording. `clock`: the emulator's processor and rate, whose tick
+    // is the time base; null for the host build, whose time base is its bus
+    // events (counted by an observer of its own beside the session's).
+    Start start(Machine& m, const ClockConfig* clock) override;
+    // The emulator's tick, when anything is watched.
+    TimeTick tick() override;
     // After the run: the last frame if there was no key wait, the file
-    // closed, the window gone. False after a message when the recording
-    // could not be written.
-    bool end();
-    // The runner's exit code after end(): `code`, or EXIT_OUTPUT when the
-    // recording or the sheet failed (which wins, as for every output).
-    int exit_code(int code) const;
+    // closed, the window gone. False after a message when the recording or
+    // the sheet could not be written.
+    bool end() override;
     // For the summary line.
-    const char* note() const { return note_; }
+    const char* note() const override { return note_; }
 
     void event(const Event& e) override;
 
 private:
+    static void on_tick(void* ctx, uint64_t ns) { static_cast<Watch*>(ctx)->at(ns); }
     void at(uint64_t ns);
     void refresh(bool force);
     void take_input(int wait_ms);
@@ -97,11 +82,7 @@ private:
     int segments_seen_ = 0;  // of the session's observer, under the emulator
     Window* win_ = nullptr;
     uint8_t* screen_ = nullptr;
-    // Whom the machine told before.
-    KeyWaitCallback key_wait_next_ = {};
-    MarkCallback mark_next_ = {};
-    Observer* observer_next_ = nullptr;
-    Observer* counter_ = nullptr;  // the host's time base
+    Observer* counter_ = nullptr;  // the host's time base, beside the session's observer
     // Time.
     uint64_t now_ns_ = 0;  // the run's time
     uint64_t next_frame_ns_ = 0;

@@ -1,7 +1,7 @@
 // The event trace as text, the same from both runners: one line an event.
 #pragma once
 
-#include "event.h"
+#include "../machine/event.h"
 #include "output.h"
 
 namespace pc98 {

@@ -26,37 +26,6 @@ const char* const SEGMENT_NAMES[] = {
 
 }  // namespace
 
-bool parse_pace(const char* name, ClockConfig& c)
-{
-    struct Family {
-        const char* prefix;
-        Cpu cpu;
-    };
-    static const Family families[] = {
-        {"386", Cpu::I386}, {"486", Cpu::I486}, {"pentium", Cpu::Pentium}};
-    for (const Family& f : families) {
-        const size_t n = std::strlen(f.prefix);
-        if (std::strncmp(name, f.prefix, n)) continue;
-        const char* rest = name + n;
-        const char* dash = std::strrchr(rest, '-');
-        if (!dash) {
-            if (*rest) return false;
-            c.cpu = f.cpu;
-            c.mhz = 0;
-            return true;
-        }
-        for (const char* p = rest; p < dash; p++)  // a model: dx, sx, dx2, dx4
-            if (!((*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9'))) return false;
-        char* end;
-        const unsigned long mhz = std::strtoul(dash + 1, &end, 10);
-        if (*end || dash[1] < '0' || dash[1] > '9' || !mhz || mhz > 1000) return false;
-        c.cpu = f.cpu;
-        c.mhz = (unsigned)mhz;
-        return true;
-    }
-    return false;
-}
-
 Watch::Watch(const WatchOptions& o, Palette p, const char* tool) : o_(o), palette_(p), tool_(tool)
 {
 }
@@ -81,32 +50,30 @@ void Watch::configure(MachineConfig& c)
 {
     if (!active()) return;
     if (o_.window) c.key_count = 0;  // the window's keyboard answers the key wait
-    key_wait_next_ = c.on_key_wait;
-    c.on_key_wait = KeyWaitCallback{&Watch::on_key_wait, this};
-    mark_next_ = c.on_mark;
-    c.on_mark = MarkCallback{&Watch::on_mark, this};
+    c.add_key_wait(KeyWaitCallback{&Watch::on_key_wait, this});
+    c.add_mark(MarkCallback{&Watch::on_mark, this});
 }
 
-int Watch::start(Machine& m, const ClockConfig* clock)
+Watcher::Start Watch::start(Machine& m, const ClockConfig* clock)
 {
     m_ = &m;
     if (clock) pace_ = *clock;
     host_clock_ = !clock;
-    if (!active()) return -1;
+    if (!active()) return Start::Started;
     screen_ = new uint8_t[SCREEN_WIDTH * SCREEN_ROWS];
     if (o_.window) {
         win_ = new Window;
         char err[300];
         if (!win_->open(tool_, palette_, err, sizeof err)) {
             std::fprintf(stderr, "%s: --window: %s\n", tool_, err);
-            return EXIT_NO_DISPLAY;
+            return Start::NoDisplay;
         }
     }
     if (o_.record) {
         rec_ = new Recorder;
         if (!rec_->open(o_.record, palette_)) {
             std::fprintf(stderr, "%s: %s\n", tool_, rec_->error());
-            return EXIT_OUTPUT;
+            return Start::OutputFailed;
         }
         rec_->sample(m.vram, m.display, 0);
         next_frame_ns_ = (uint64_t)o_.frame_ms * 1000000;
@@ -117,12 +84,17 @@ int Watch::start(Machine& m, const ClockConfig* clock)
     if (host_clock_ || (o_.phase_count && !m.observer())) count_events();
     wall_start_ns_ = pace_origin_ns_ = wall_ns();
     refresh(true);
-    return -1;
+    return Start::Started;
+}
+
+TimeTick Watch::tick()
+{
+    if (!active()) return TimeTick{};
+    return TimeTick{&Watch::on_tick, this, WATCH_TICK_NS};
 }
 
 void Watch::count_events()
 {
-    observer_next_ = m_->observer();
     ObserverConfig c;
     c.sink = this;
     counter_ = new Observer(c);
@@ -132,11 +104,7 @@ void Watch::count_events()
 
 void Watch::event(const Event& e)
 {
-    if (e.kind == Ev::Mark) {
-        if (observer_next_) observer_next_->mark(e.pos);
-        return;
-    }
-    if (observer_next_) observer_next_->event(e);
+    if (e.kind == Ev::Mark) return;
     ++events_;
     while (phase_ < o_.phase_count && events_ >= o_.phase_ends[phase_]) {
         phase_++;
@@ -147,12 +115,11 @@ void Watch::event(const Event& e)
     at(events_ * 1000 / HOST_EVENTS_PER_US);
 }
 
-void Watch::on_mark(void* ctx, uint16_t id)
+void Watch::on_mark(void* ctx, uint16_t)
 {
     Watch* w = static_cast<Watch*>(ctx);
     w->marks_++;
     w->phase_ended();
-    if (w->mark_next_.fn) w->mark_next_.fn(w->mark_next_.ctx, id);
 }
 
 void Watch::phase_ended()
@@ -247,7 +214,6 @@ void Watch::on_key_wait(void* ctx, const Machine& m) { static_cast<Watch*>(ctx)-
 
 void Watch::key_wait(const Machine& m)
 {
-    if (key_wait_next_.fn) key_wait_next_.fn(key_wait_next_.ctx, m);
     if (host_clock_) now_ns_ = events_ * 1000 / HOST_EVENTS_PER_US;
     if (rec_) rec_->finish(m.vram, m.display, now_ns_);  // a failure is reported at the end
     if (sheet_ && !sheet_->count()) sheet_->add(m.vram, m.display);  // no phases: the picture
@@ -267,7 +233,6 @@ void Watch::key_wait(const Machine& m)
 
 bool Watch::end()
 {
-    if (counter_ && m_->observer() == counter_) m_->attach(observer_next_);
     delete win_;
     win_ = nullptr;
     if (sheet_) {
@@ -293,7 +258,5 @@ bool Watch::end()
                   rec_->frames(), (double)rec_->last_ns() / 1e9);
     return true;
 }
-
-int Watch::exit_code(int code) const { return failed_ ? EXIT_OUTPUT : code; }
 
 }  // namespace pc98

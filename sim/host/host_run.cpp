@@ -2,7 +2,7 @@
 
 #include <csetjmp>
 
-#include "../platform/platform.h"
+#include "../../platform/platform.h"
 
 namespace {
 // The program's frames hold nothing to destroy (freestanding code), so a

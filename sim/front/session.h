@@ -1,7 +1,7 @@
 // What a run makes of the runners' options: the machine's configuration,
 // the console shown as the program writes it, the trace and the digests, the
-// PNG at the key wait, the video-memory dump, the summary line and the exit
-// code (sim/exit_codes.h says which wins).
+// PNG at the key wait, the video-memory dump and the summary line. The run
+// (run.h) decides the exit code from them.
 #pragma once
 
 #include <stdint.h>
@@ -10,8 +10,8 @@
 
 #include "console.h"
 #include "exit_codes.h"
-#include "machine.h"
-#include "observer.h"
+#include "../machine/machine.h"
+#include "../machine/observer.h"
 #include "options.h"
 #include "output.h"
 #include "trace_text.h"
@@ -30,15 +30,21 @@ public:
     // Opens the trace file and attaches the observer to `m`; false with a
     // message on stderr.
     bool start(Machine& m);
-    // Writes the outputs, the digests and the summary; returns the runner's
-    // exit code. `extra` is appended to the summary (may be "").
-    int finish(Machine& m, const char* extra);
+    // After the run: closes the open segment and flushes the console.
+    void end_run();
+    // Writes the PNG, the video-memory dump and the trace, and prints the
+    // digests; false after a message on stderr when an output failed.
+    bool write_outputs(const Machine& m);
+    // The summary line on stderr (unless --quiet), after a fault's message:
+    // how the run ended, the display, the PNG, `extra` (may be ""), and that
+    // an output failed when `outputs_ok` is false.
+    void summary(const Machine& m, const char* extra, bool outputs_ok);
 
 private:
     static void key_wait(void* ctx, const Machine& m);
     static void console_byte(void* ctx, uint8_t b);
     bool write_vram(const Machine& m);
-    bool write_screen(char* note, size_t n);
+    bool write_screen();
 
     const RunOptions& o_;
     const char* tool_;
@@ -48,6 +54,11 @@ private:
     std::unique_ptr<Observer> observer_;
     std::unique_ptr<uint8_t[]> screen_;  // video memory at the key wait
     uint16_t screen_rows_ = 0;
+    char png_note_[700] = "";
 };
+
+// How a finished run ended, as the exit code before any output failure:
+// the program's own, EXIT_BREAK or EXIT_FAULT.
+int run_exit_code(const Machine& m);
 
 }  // namespace pc98

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "exit_codes.h"
-#include "machine.h"
+#include "../machine/machine.h"
 
 namespace pc98 {
 

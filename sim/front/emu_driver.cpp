@@ -1,0 +1,52 @@
+#include "emu_driver.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "../emu/clock_report.h"
+#include "exit_codes.h"
+#include "output.h"
+
+namespace pc98 {
+
+int EmuDriver::run(Machine& m, const TimeTick& tick)
+{
+    EmuOptions eo;
+    eo.max_instructions = o_.max_instructions;
+    eo.max_seconds = o_.max_seconds;
+    eo.clock = o_.clock;
+    eo.tick = EmuTick{tick.fn, tick.ctx, tick.every_ns};
+    result_ = run_com(m, image_, size_, eo);
+    if (result_.status == EmuStatus::Ran) return -1;
+    std::fprintf(stderr, "%s: %s\n", tool_, result_.message);
+    return result_.status == EmuStatus::BadProgram ? EXIT_BAD_PROGRAM : EXIT_FAULT;
+}
+
+bool EmuDriver::finish(const Machine& m, char* extra, size_t n)
+{
+    if (o_.count_instructions) {
+        std::printf("instructions %" PRIu64 "\n", result_.instructions);
+        std::snprintf(extra, n, "instructions %" PRIu64, result_.instructions);
+    }
+    const bool clocks = o_.clock.cpu != Cpu::None || o_.clocks_json;
+    if (!clocks) return true;
+    char c[120];
+    clock_summary(result_, o_.clock, c, sizeof c);
+    const size_t len = std::strlen(extra);
+    std::snprintf(extra + len, n - len, "%s%s", len ? "; " : "", c);
+    const Observer* ob = m.observer();
+    if (ob && ob->segment_count() > 1) print_segment_clocks(result_, *ob);
+    if (!o_.clocks_json) return true;
+    OutputFile f;
+    char err[600];
+    bool ok = f.open(o_.clocks_json, err, sizeof err);
+    if (ok) {
+        write_clocks_json(f.file(), result_, o_.clock, ob);
+        ok = f.commit(err, sizeof err);
+    }
+    if (!ok) std::fprintf(stderr, "%s: %s\n", tool_, err);
+    return ok;
+}
+
+}  // namespace pc98

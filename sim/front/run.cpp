@@ -1,0 +1,56 @@
+#include "run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "exit_codes.h"
+#include "output.h"
+
+namespace pc98 {
+
+Run::Run(const RunOptions& o, const char* tool, Driver& driver, std::unique_ptr<Watcher> watcher)
+    : o_(o), tool_(tool), driver_(driver), session_(o, tool), watcher_(std::move(watcher))
+{
+}
+
+Run::~Run() = default;
+
+int Run::run()
+{
+    MachineConfig c = session_.machine_config();
+    if (watcher_) watcher_->configure(c);
+    machine_.reset(new Machine(c));
+    Machine& m = *machine_;
+    if (!session_.start(m)) return EXIT_OUTPUT;  // the trace cannot be created: nothing ran
+    TimeTick tick;
+    if (watcher_) {
+        switch (watcher_->start(m, driver_.clock())) {
+        case Watcher::Start::Started:
+            break;
+        case Watcher::Start::NoDisplay:
+            return EXIT_NO_DISPLAY;
+        case Watcher::Start::OutputFailed:
+            return EXIT_OUTPUT;
+        }
+        tick = watcher_->tick();
+    }
+    const int not_run = driver_.run(m, tick);
+    if (not_run >= 0) return not_run;
+
+    session_.end_run();
+    char extra[1200] = "";
+    bool ok = driver_.finish(m, extra, sizeof extra);
+    ok = session_.write_outputs(m) && ok;
+    if (watcher_) {
+        ok = watcher_->end() && ok;
+        if (*watcher_->note()) {
+            const size_t n = std::strlen(extra);
+            std::snprintf(extra + n, sizeof extra - n, "%s%s", n ? "; " : "", watcher_->note());
+        }
+    }
+    ok = check_stdout(tool_) && ok;  // the last write to stdout is behind
+    session_.summary(m, extra, ok);
+    return ok ? run_exit_code(m) : EXIT_OUTPUT;
+}
+
+}  // namespace pc98

@@ -1,0 +1,24 @@
+// What the command line asks of the watcher (sim/watch/): the window, the
+// recording, the contact sheet and the pace. The front end parses them; the
+// watcher, above it, reads them.
+#pragma once
+
+#include <stdint.h>
+
+#include "../machine/observer.h"
+
+namespace pc98 {
+
+struct WatchOptions {
+    bool window = false;
+    const char* record = nullptr;  // GIF file
+    const char* sheet = nullptr;   // PNG: the end of each phase
+    unsigned frame_ms = 40;        // a frame every so many ms of the run's time
+    bool pace = false;             // hold the emulated run to the clock model's rate
+    // Under the emulator: the event counts that end the demonstration's
+    // segments (the host build's marks), for the phase in the title.
+    uint64_t phase_ends[MAX_SEGMENTS] = {};
+    int phase_count = 0;
+};
+
+}  // namespace pc98
