@@ -27,6 +27,13 @@ const uint16_t UNSET_SEGMENT = 0xF000;  // FS and GS: nothing is mapped there
 const uint32_t PAGE = 0x1000;
 const uint32_t SEQUENCE_SIZE = 6 * (CALL_MAX_ARGS + 1);
 
+// What a return costs depends on the instruction it returns to (the 386's
+// +m, the i486's address formed from ESP that the return wrote): priced as
+// a compiled caller's next instruction, a load through ESP
+// (`movw 2(%esp), %ax`), at the start of the sequences' page, never run.
+const uint8_t AFTER_CALL[] = {0x67, 0x8B, 0x44, 0x24, 0x02};
+const uint16_t AFTER_CALL_SPACE = 8;
+
 // What the routine must keep, and the values it is handed in them.
 const struct {
     int reg;
@@ -109,6 +116,7 @@ struct DosLibrary::Impl {
         return n <= data.size && offset >= data.offset && offset - data.offset <= data.size - n;
     }
     ClockCounter* counter(const ClockConfig& c);
+    uint64_t settle_return(ClockCounter& clock);
     static void on_store(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value,
                          void* ctx);
     static void on_load(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value,
@@ -204,7 +212,7 @@ DosLibrary::Impl::Sequence DosLibrary::Impl::sequence(uint16_t entry, size_t cou
         // The page is full: its sequences are dropped, in the emulator's
         // translations and the blocks the engine and the clock model know.
         sequences.clear();
-        sequences_free = sequences_begin;
+        sequences_free = (uint16_t)(sequences_begin + AFTER_CALL_SPACE);
         engine.forget_code(sequences_begin, sequences_begin + PAGE);
         clock.reset();
     }
@@ -228,6 +236,19 @@ void DosLibrary::Impl::on_code(uc_engine* uc, uint64_t address, uint32_t, void* 
     uc_reg_read(uc, UC_X86_REG_ESP, &esp);
     for (size_t i = in_regs; i < d.arg_count; i++)
         put32(d.memory.get() + esp + 4 * (i - in_regs), d.args[i].value);
+}
+
+// The return's part that the instruction after it decides: that
+// instruction priced after the return, less its price after itself.
+uint64_t DosLibrary::Impl::settle_return(ClockCounter& clock)
+{
+    const uint8_t* code = memory.get() + sequences_begin;
+    const uint64_t c0 = clock.clocks();
+    if (!clock.enter(sequences_begin, sizeof AFTER_CALL, code)) return 0;
+    const uint64_t c1 = clock.clocks();
+    if (!clock.enter(sequences_begin, sizeof AFTER_CALL, code)) return 0;
+    const uint64_t alone = clock.clocks() - c1;
+    return c1 - c0 > alone ? c1 - c0 - alone : 0;
 }
 
 ClockCounter* DosLibrary::Impl::counter(const ClockConfig& c)
@@ -321,7 +342,9 @@ bool DosLibrary::load(const char* com_path, const char* elf_path, char* msg, siz
         return false;
     }
     std::memcpy(d.memory.get() + 0x100, image.data(), size);
-    d.sequences_begin = d.sequences_free = (uint16_t)((image_end + PAGE - 1) & ~(PAGE - 1));
+    d.sequences_begin = (uint16_t)((image_end + PAGE - 1) & ~(PAGE - 1));
+    d.sequences_free = (uint16_t)(d.sequences_begin + AFTER_CALL_SPACE);
+    std::memcpy(d.memory.get() + d.sequences_begin, AFTER_CALL, sizeof AFTER_CALL);
     const uint32_t data_begin = d.sequences_begin + PAGE;
     d.data.offset = (uint16_t)data_begin;
     d.data.size = (uint16_t)(STACK_BASE - data_begin);
@@ -442,6 +465,7 @@ CallResult DosLibrary::call(Machine& m, const char* routine, const Arg* args, si
     e.set_clock(nullptr);
     res.instructions = e.instructions();
     res.clocks = clock ? clock->clocks() - clocks_before : res.instructions;
+    if (clock && m.run() == Machine::Run::Going) res.clocks += d.settle_return(*clock);
 
     const uint32_t esp_out = e.reg(UC_X86_REG_ESP);
     const uint16_t cs_out = (uint16_t)e.reg(UC_X86_REG_CS), ip_out = (uint16_t)e.reg(UC_X86_REG_IP);
