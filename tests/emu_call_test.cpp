@@ -149,22 +149,25 @@ TEST_F(EmuCallTest, RunsTheLibrarysRoutinesOnTheMachineWithTheObserverSeeingThem
 TEST_F(EmuCallTest, PricesTheCallOnTheProcessorAskedWithItsWaitStates)
 {
     auto m = pc98test::new_machine();
-    const auto clocks = [&](pc98::Cpu cpu, unsigned wait) {
+    const auto clocks = [&](const char* routine, pc98::Cpu cpu, unsigned wait) {
         pc98::CallOptions o;
         o.clock.cpu = cpu;
         o.clock.vram_wait = wait;
-        lib_->call(*m, "put_pixel", {100, 100, 5, 0}, o);  // the same call before it
-        const pc98::CallResult r = lib_->call(*m, "put_pixel", {100, 100, 5, 0}, o);
+        const std::initializer_list<Arg> box = {40, 100, 71, 131, 5, 0};
+        lib_->call(*m, routine, box, o);  // the same call before it
+        const pc98::CallResult r = lib_->call(*m, routine, box, o);
         EXPECT_TRUE(r.ok) << r.error;
         return r.clocks;
     };
-    const uint64_t i486 = clocks(pc98::Cpu::I486, 0);
-    EXPECT_EQ(clocks(pc98::Cpu::I486, 0), i486);  // the same call, the same price
-    EXPECT_NE(clocks(pc98::Cpu::I386, 0), i486);
-    // Each access to video memory or a bank register waits as long.
-    const uint64_t two = clocks(pc98::Cpu::I486, 2) - i486,
-                   four = clocks(pc98::Cpu::I486, 4) - i486;
-    EXPECT_GT(two, 0u);
+    const uint64_t i486 = clocks("fill_box", pc98::Cpu::I486, 0);
+    EXPECT_EQ(clocks("fill_box", pc98::Cpu::I486, 0), i486);  // the same call, the same price
+    EXPECT_NE(clocks("fill_box", pc98::Cpu::I386, 0), i486);
+    EXPECT_NE(clocks("fill_box", pc98::Cpu::Pentium, 0), i486);
+    // The 386 posts no write: each of the box's stores waits as long.
+    const uint64_t none = clocks("fill_box", pc98::Cpu::I386, 0);
+    const uint64_t two = clocks("fill_box", pc98::Cpu::I386, 2) - none;
+    const uint64_t four = clocks("fill_box", pc98::Cpu::I386, 4) - none;
+    EXPECT_GE(two, 2u * 256);  // 32 rows of eight dwords
     EXPECT_EQ(four, 2 * two);
 }
 

@@ -27,10 +27,12 @@ const uint16_t UNSET_SEGMENT = 0xF000;  // FS and GS: nothing is mapped there
 const uint32_t PAGE = 0x1000;
 const uint32_t SEQUENCE_SIZE = 6 * (CALL_MAX_ARGS + 1);
 
-// What a return costs depends on the instruction it returns to (the 386's
-// +m, the i486's address formed from ESP that the return wrote): priced as
-// a compiled caller's next instruction, a load through ESP
-// (`movw 2(%esp), %ax`), at the start of the sequences' page, never run.
+// What a call costs depends on the instruction the caller runs after it:
+// the 386 adds its components to the return (+m), the i486 a clock when it
+// forms an address from ESP, which the return wrote, and a read waits for
+// the stores the routine left in the write buffer. Priced as a compiled
+// caller's next instruction, a load through ESP (`movw 2(%esp), %ax`), kept
+// at the start of the sequences' page and never run.
 const uint8_t AFTER_CALL[] = {0x67, 0x8B, 0x44, 0x24, 0x02};
 const uint16_t AFTER_CALL_SPACE = 8;
 
@@ -116,7 +118,7 @@ struct DosLibrary::Impl {
         return n <= data.size && offset >= data.offset && offset - data.offset <= data.size - n;
     }
     ClockCounter* counter(const ClockConfig& c);
-    uint64_t settle_return(ClockCounter& clock);
+    uint64_t settle_return(ClockCounter& clock, uint32_t esp);
     static void on_store(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value,
                          void* ctx);
     static void on_load(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value,
@@ -238,24 +240,26 @@ void DosLibrary::Impl::on_code(uc_engine* uc, uint64_t address, uint32_t, void* 
         put32(d.memory.get() + esp + 4 * (i - in_regs), d.args[i].value);
 }
 
-// The return's part that the instruction after it decides: that
+// The part of the call that the instruction after it decides: that
 // instruction priced after the return, less its price after itself.
-uint64_t DosLibrary::Impl::settle_return(ClockCounter& clock)
+uint64_t DosLibrary::Impl::settle_return(ClockCounter& clock, uint32_t esp)
 {
     const uint8_t* code = memory.get() + sequences_begin;
-    const uint64_t c0 = clock.clocks();
-    if (!clock.enter(sequences_begin, sizeof AFTER_CALL, code)) return 0;
-    const uint64_t c1 = clock.clocks();
-    if (!clock.enter(sequences_begin, sizeof AFTER_CALL, code)) return 0;
-    const uint64_t alone = clock.clocks() - c1;
-    return c1 - c0 > alone ? c1 - c0 - alone : 0;
+    const auto after = [&] {
+        const uint64_t before = clock.clocks();
+        if (!clock.enter(sequences_begin, sizeof AFTER_CALL, code)) return (uint64_t)0;
+        if (clock.follows_bus()) clock.access(sequences_begin, PROGRAM + esp + 2, 2, false);
+        return clock.clocks() - before;
+    };
+    const uint64_t first = after(), alone = after();
+    return first > alone ? first - alone : 0;
 }
 
 ClockCounter* DosLibrary::Impl::counter(const ClockConfig& c)
 {
     if (c.cpu == Cpu::None) return nullptr;  // a clock an instruction: the count itself
     if (!clock || clock_config.cpu != c.cpu || clock_config.mhz != c.mhz ||
-        clock_config.vram_wait != c.vram_wait) {
+        clock_config.vram_wait != c.vram_wait || clock_config.ram_wait != c.ram_wait) {
         clock.reset(new ClockCounter(c, EmuTick{}));
         clock_config = c;
     }
@@ -465,7 +469,8 @@ CallResult DosLibrary::call(Machine& m, const char* routine, const Arg* args, si
     e.set_clock(nullptr);
     res.instructions = e.instructions();
     res.clocks = clock ? clock->clocks() - clocks_before : res.instructions;
-    if (clock && m.run() == Machine::Run::Going) res.clocks += d.settle_return(*clock);
+    if (clock && m.run() == Machine::Run::Going)
+        res.clocks += d.settle_return(*clock, e.reg(UC_X86_REG_ESP));
 
     const uint32_t esp_out = e.reg(UC_X86_REG_ESP);
     const uint16_t cs_out = (uint16_t)e.reg(UC_X86_REG_CS), ip_out = (uint16_t)e.reg(UC_X86_REG_IP);

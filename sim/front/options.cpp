@@ -199,13 +199,14 @@ const OptionRow OPTIONS[] = {
          return nullptr;
      }},
     {"--max-instructions", "N", RUNNER_EMULATOR,
-     "stop a run that does not end within N (default\n2000000000)",
+     "stop a run that does not end within N\ninstructions (default 2000000000)",
      [](RunOptions& o, const char* v) -> const char* {
          return parse_decimal(v, 1, UINT64_MAX, o.max_instructions) ? nullptr : "a positive number";
      }},
     {"--max-seconds", "N", RUNNER_EMULATOR,
      "stop a run that does not end within N seconds of\nits own wall-clock time, the waits for a "
-     "key and\nfor the pace left out (default 60)",
+     "key and\nfor the pace left out (default: no wall-clock limit\nunless asked, so that a run "
+     "ends alike on any\nmachine, however busy)",
      [](RunOptions& o, const char* v) -> const char* {
          uint64_t n;
          if (!parse_decimal(v, 1, 1000000, n)) return "a number from 1 to 1000000";
@@ -228,11 +229,19 @@ const OptionRow OPTIONS[] = {
          return nullptr;
      }},
     {"--vram-wait", "N", RUNNER_EMULATOR,
-     "wait states on each video-memory and bank-register\naccess (default 0)",
+     "wait states, in bus clocks, on each video-memory\nand bank-register access (default 0)",
      [](RunOptions& o, const char* v) -> const char* {
          uint64_t n;
          if (!parse_decimal(v, 0, 1000, n)) return "a number from 0 to 1000";
          o.clock.vram_wait = (unsigned)n;
+         return nullptr;
+     }},
+    {"--ram-wait", "N", RUNNER_EMULATOR,
+     "wait states, in bus clocks, on each main-memory\nbus cycle (default 0)",
+     [](RunOptions& o, const char* v) -> const char* {
+         uint64_t n;
+         if (!parse_decimal(v, 0, 1000, n)) return "a number from 0 to 1000";
+         o.clock.ram_wait = (unsigned)n;
          return nullptr;
      }},
     {"--clocks-json", "FILE", RUNNER_EMULATOR, "the estimate per segment and in all, as JSON",

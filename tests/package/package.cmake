@@ -7,6 +7,6 @@ foreach(mode installed subdir)
       -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package-${mode} -DMODE=${mode}
       -DGENERATOR=${CMAKE_GENERATOR} -DBUILD_TYPE=${CMAKE_BUILD_TYPE}
       -P ${CMAKE_CURRENT_LIST_DIR}/package_test.cmake)
-  set_tests_properties(Package.Examples.${mode} PROPERTIES TIMEOUT 900
+  set_tests_properties(Package.Examples.${mode} PROPERTIES TIMEOUT 900 LABELS programs
     ENVIRONMENT "${PC98_TEST_ENVIRONMENT}")
 endforeach()
