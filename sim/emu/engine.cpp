@@ -726,6 +726,21 @@ void Engine::set_reg(int id, uint32_t value) { uc_reg_write(impl_->uc, id, &valu
 
 void Engine::where(char* out, size_t n) const { impl_->where(out, n); }
 
+void Engine::fault(const char* what) { impl_->fault(what); }
+
+uc_engine* Engine::unicorn() const { return impl_->uc; }
+
+void Engine::forget_code(uint16_t begin, uint32_t end)
+{
+    Impl& r = *impl_;
+    uc_ctl_remove_cache(r.uc, PROGRAM + begin, PROGRAM + end);
+    for (uint32_t off = begin; off < end && off < SEGMENT_SIZE; off++) {
+        r.blocks[off] = Impl::BlockCount{};
+        r.code[off] = 0;
+        r.access[off] = 0;
+    }
+}
+
 void Engine::leave_out(std::chrono::steady_clock::duration waited) { impl_->deadline += waited; }
 
 }  // namespace pc98

@@ -74,6 +74,13 @@ public:
     void set_reg(int id, uint32_t value);
     // CS:IP as text, "1000:0100".
     void where(char* out, size_t n) const;
+    // Stops the run with a fault on the machine (the first one is kept).
+    void fault(const char* what);
+    // The emulator itself, for a user's hooks of its own (DosLibrary's).
+    uc_engine* unicorn() const;
+    // Forgets the code at [begin, end), rewritten by the user: the
+    // emulator's translations and what the engine counted and decoded of it.
+    void forget_code(uint16_t begin, uint32_t end);
     // Time the run spent waiting on a person or a pace, left out of the
     // wall-clock limit.
     void leave_out(std::chrono::steady_clock::duration waited);
