@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "exit_codes.h"
 #include "output.h"
 
 namespace pc98 {
@@ -34,16 +35,15 @@ struct Line {
     }
 };
 
-void stopped(int signal)
+[[noreturn]] void end_now(const char* how, unsigned code, const char* note)
 {
     remove_temporary_outputs();
-    const unsigned code = 128u + (unsigned)signal;
     if (!stop_quiet) {
         Line l;
         l.add("\n");
         l.add(stop_tool);
         l.add(": ");
-        l.add(signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        l.add(how);
         l.add(" ");
         l.add(code);
         if (const Machine* m = stop_machine) {
@@ -54,7 +54,9 @@ void stopped(int signal)
             l.add("-line mode, graphics screen ");
             l.add(m->display.graphics_on ? "on" : "off");
         }
-        l.add("; the run stopped, its outputs not written (the old files as they were)\n");
+        l.add("; the run stopped, its outputs not written (the old files as they were)");
+        l.add(note);
+        l.add("\n");
         if (write(STDERR_FILENO, l.text, l.n) < 0) {
             // Nothing is left to tell.
         }
@@ -62,7 +64,28 @@ void stopped(int signal)
     _exit((int)code);
 }
 
+void stopped(int signal)
+{
+    end_now(signal == SIGINT    ? "SIGINT"
+            : signal == SIGTERM ? "SIGTERM"
+                                : "SIGHUP",
+            128u + (unsigned)signal, "");
+}
+
 }  // namespace
+
+void stop_for_closed_stdout()
+{
+    if (!stop_quiet) {
+        Line l;
+        l.add(stop_tool);
+        l.add(": cannot write standard output: its reader is gone (Broken pipe)");
+        if (write(STDERR_FILENO, l.text, l.n) < 0) {
+            // As below.
+        }
+    }
+    end_now("standard output closed", EXIT_OUTPUT, "; an output failed: exit 73");
+}
 
 void catch_stop_signals(const char* tool, const Machine* m, bool quiet)
 {

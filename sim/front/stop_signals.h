@@ -13,4 +13,9 @@ namespace pc98 {
 // `m`: the machine whose display the summary shows; `quiet`: no summary.
 void catch_stop_signals(const char* tool, const Machine* m, bool quiet);
 
+// Standard output's reader went away (EPIPE) while the program writes to the
+// console: nothing that follows can be shown, so the run ends at once, as an
+// output failure (73), its temporary files removed, with the summary.
+[[noreturn]] void stop_for_closed_stdout();
+
 }  // namespace pc98
