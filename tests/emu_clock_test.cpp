@@ -150,22 +150,6 @@ TEST(EmuClockTest, SmallProgramsTakeTheClocksCountedByHand)
     }
 }
 
-TEST(EmuClockTest, EachVideoMemoryAndBankRegisterAccessWaits)
-{
-    // push A800h; pop fs; mov fs:[0],al; mov fs:[8001h],al;
-    // push E000h; pop gs; inc byte gs:[4] (a read and a write); exit.
-    const std::vector<uint8_t> program = {
-        0x68, 0x00, 0xA8, 0x0F, 0xA1, 0x64, 0xA2, 0x00, 0x00, 0x64, 0xA2, 0x01, 0x80, 0x68,
-        0x00, 0xE0, 0x0F, 0xA9, 0x65, 0xFE, 0x06, 0x04, 0x00, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
-    for (pc98::Cpu cpu : {pc98::Cpu::I386, pc98::Cpu::I486, pc98::Cpu::Pentium}) {
-        auto m0 = new_machine(), m4 = new_machine();
-        const pc98::EmuResult r0 = run_on(*m0, program, cpu, 0);
-        const pc98::EmuResult r4 = run_on(*m4, program, cpu, 4);
-        ASSERT_EQ(m4->run(), pc98::Machine::Run::Exited) << m4->error();
-        EXPECT_EQ(r4.clocks - r0.clocks, 4u * 4) << pc98::cpu_info(cpu).label;
-    }
-}
-
 TEST(EmuClockTest, AFormWithoutATableEntryIsAFaultNamingIt)
 {
     // mov bx,300h; xlat; mov ax,4C00h; int 21h

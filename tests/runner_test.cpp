@@ -327,6 +327,7 @@ TEST(RunOptions, NumbersAreParsedStrictly)
         {true, {"--mhz", "-66", "P"}},
         {true, {"--vram-wait", "1001", "P"}},
         {true, {"--vram-wait", "+1", "P"}},
+        {true, {"--ram-wait", "1001", "P"}},
     };
     for (const auto& c : bad) {
         std::vector<char*> argv{(char*)"runner"};

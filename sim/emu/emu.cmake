@@ -10,6 +10,7 @@ add_library(pc98emu_core STATIC ${CMAKE_CURRENT_LIST_DIR}/emu.cpp ${CMAKE_CURREN
   ${CMAKE_CURRENT_LIST_DIR}/call.cpp
   ${CMAKE_CURRENT_LIST_DIR}/elf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/i386.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clock.cpp ${CMAKE_CURRENT_LIST_DIR}/clock_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clock_table.cpp ${CMAKE_CURRENT_LIST_DIR}/clock_report.cpp)
 pc98_host_target(pc98emu_core)

@@ -159,7 +159,9 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
         m.fail(msg);
     }
     res.instructions = engine.instructions();
+    clock.finish();
     res.clocks = clock.clocks();
+    res.bus_wait_clocks = clock.bus_wait_clocks();
     res.mhz = clock.mhz();
     return res;
 }

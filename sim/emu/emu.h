@@ -36,10 +36,11 @@ enum class EmuStatus : uint8_t {
 
 struct EmuResult {
     EmuStatus status;
-    uint64_t instructions;  // executed; each iteration of a rep prefix counts once
-    uint64_t clocks;        // estimated, at the processor of EmuOptions::clock
-    unsigned mhz;           // the rate they were estimated at
-    char message[200];      // why nothing ran
+    uint64_t instructions;     // executed; each iteration of a rep prefix counts once
+    uint64_t clocks;           // estimated, at the processor of EmuOptions::clock
+    uint64_t bus_wait_clocks;  // of them, the core's waits on its bus beyond the tables' price
+    unsigned mhz;              // the rate they were estimated at
+    char message[200];         // why nothing ran
 };
 
 enum class ComLoad : uint8_t {

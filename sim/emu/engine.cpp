@@ -198,6 +198,12 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
     r.read_size = 0;
     if (r.m->run() != Machine::Run::Going) return;
     if (!within_segment(r, address, size, write)) return;
+    if (r.clock && r.clock->follows_bus()) {
+        uint32_t eip = 0;
+        uc_reg_read(r.uc, UC_X86_REG_EIP, &eip);
+        const uint16_t ip = (uint16_t)(eip >= PROGRAM ? eip - PROGRAM : eip);
+        r.clock->access(ip, (uint32_t)address, (unsigned)size, write);
+    }
     if (address >= PROGRAM && address < PROGRAM + SEGMENT_SIZE) {
         if (write) into_code(r, address, size);
         return;
@@ -208,7 +214,6 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
             return refuse(r, "video-memory", write, size, address);
         if (size != 1 && size != 2 && size != 4)
             return refuse(r, "video-memory", write, size, address);
-        if (r.clock) r.clock->wait();
         const uint16_t pos = (uint16_t)(address - WINDOWS);
         if (write)
             r.m->vram_write(pos, size, (uint32_t)value);
@@ -218,7 +223,6 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
         if (size > 2)
             return r.fault(write ? "32-bit write of the bank registers"
                                  : "32-bit read of the bank registers");
-        if (r.clock) r.clock->wait();
         const uint16_t off = (uint16_t)(address - BANK_PAGE);
         if (write)
             r.m->bank_write(off, size, (uint16_t)value);

@@ -229,11 +229,19 @@ const OptionRow OPTIONS[] = {
          return nullptr;
      }},
     {"--vram-wait", "N", RUNNER_EMULATOR,
-     "wait states on each video-memory and bank-register\naccess (default 0)",
+     "wait states, in bus clocks, on each video-memory\nand bank-register access (default 0)",
      [](RunOptions& o, const char* v) -> const char* {
          uint64_t n;
          if (!parse_decimal(v, 0, 1000, n)) return "a number from 0 to 1000";
          o.clock.vram_wait = (unsigned)n;
+         return nullptr;
+     }},
+    {"--ram-wait", "N", RUNNER_EMULATOR,
+     "wait states, in bus clocks, on each main-memory\nbus cycle (default 0)",
+     [](RunOptions& o, const char* v) -> const char* {
+         uint64_t n;
+         if (!parse_decimal(v, 0, 1000, n)) return "a number from 0 to 1000";
+         o.clock.ram_wait = (unsigned)n;
          return nullptr;
      }},
     {"--clocks-json", "FILE", RUNNER_EMULATOR, "the estimate per segment and in all, as JSON",
