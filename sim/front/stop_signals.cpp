@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 
@@ -14,6 +15,13 @@ namespace pc98 {
 namespace {
 
 const char* stop_tool = "";
+// A stop that came (its signal), whether a guard holds it back, and whether
+// a thread is already ending the run (a second one waits for the end).
+std::atomic<int> pending_stop{0};
+std::atomic<int> guards{0};
+std::atomic<bool> ending{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "a signal handler may touch only lock-free atomics");
 const Machine* volatile stop_machine = nullptr;
 volatile bool stop_quiet = false;
 
@@ -37,6 +45,8 @@ struct Line {
 
 [[noreturn]] void end_now(const char* how, unsigned code, const char* note)
 {
+    if (ending.exchange(true))
+        for (;;) pause();
     remove_temporary_outputs();
     if (!stop_quiet) {
         Line l;
@@ -64,12 +74,18 @@ struct Line {
     _exit((int)code);
 }
 
-void stopped(int signal)
+[[noreturn]] void end_by(int signal)
 {
     end_now(signal == SIGINT    ? "SIGINT"
             : signal == SIGTERM ? "SIGTERM"
                                 : "SIGHUP",
             128u + (unsigned)signal, "");
+}
+
+void stopped(int signal)
+{
+    pending_stop = signal;
+    if (guards == 0) end_by(signal);
 }
 
 }  // namespace
@@ -85,6 +101,13 @@ void stop_for_closed_stdout()
         }
     }
     end_now("standard output closed", EXIT_OUTPUT, "; an output failed: exit 73");
+}
+
+StopGuard::StopGuard() { ++guards; }
+
+StopGuard::~StopGuard()
+{
+    if (--guards == 0 && pending_stop) end_by(pending_stop);
 }
 
 void catch_stop_signals(const char* tool, const Machine* m, bool quiet)
