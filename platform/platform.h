@@ -4,7 +4,7 @@
 //
 // This header is the contract; the build chooses the backend that keeps it:
 //   PC98_DOS   real-mode MS-DOS (.COM), g++ -m16 -march=i386: platform/dos/
-//   otherwise  the simulated PC-9821 of sim/machine.h (host build): platform/host/
+//   otherwise  the simulated PC-9821 of sim/machine/machine.h (host build): platform/host/
 //
 // Conventions shared by every backend:
 // - A write position is the 16-bit offset in segment A800h: 0000h-7FFFh is
@@ -28,7 +28,8 @@
 //   outb(v, port)
 //   cld()                                    string direction ascending
 //   intcall<Vector>(in, out)                 one BIOS or DOS call
-//   trace_mark(id)                           the host trace's segments; DOS: nothing
+//   trace_mark(id)                           a segment mark; DOS: a label, no code
+//   trace_mark_first(id, first)              the same at a loop's top, `first` its first pass
 // and two frames for a library routine that keeps the caller's flags:
 //   PF_KEEP_FLAGS2(routine, work)   routine(a, b): two arguments
 //   PF_KEEP_FLAGS6(routine, work)   routine(a, ..., f): six arguments

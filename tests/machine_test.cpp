@@ -137,9 +137,9 @@ TEST(MachineDigest, TellsRunsApartAndCutsSegmentsWhereAsked)
 TEST(MachineConfig, SetsTheWorkAreaTheFaultsAndTheKeys)
 {
     pc98::MachineConfig c;
-    c.work_045c = 0xFF;
+    c.work_egc_flags = 0xFF;
     c.no_extended_graphics = true;
-    c.work_054c = 0x12;
+    c.work_gdc_flags = 0x12;
     c.fail_480 = {true, 0x3001};
     EXPECT_TRUE(c.add_key('a'));
     EXPECT_TRUE(c.add_key(pc98::KEY_BREAK));
@@ -171,9 +171,8 @@ TEST(MachineConsole, StreamsEveryByteAndKeepsTheFirst)
 {
     std::string streamed;
     pc98::MachineConfig c;
-    c.add_console(
-        {[](void* ctx, uint8_t b) { static_cast<std::string*>(ctx)->push_back((char)b); },
-         &streamed});
+    c.add_console({[](void* ctx, uint8_t b) { static_cast<std::string*>(ctx)->push_back((char)b); },
+                   &streamed});
     std::unique_ptr<Machine> m(new Machine(c));
     std::string written;
     for (int i = 0; i < 5000; i++) {

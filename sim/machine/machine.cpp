@@ -29,9 +29,9 @@ Machine::Machine(const MachineConfig& config) : config_(config)
     for (uint32_t i = 0; i < VRAM_SIZE; i++) vram[i] = 0;
     bank[0] = 0;
     bank[1] = 1;
-    work_045c =
-        config.no_extended_graphics ? (uint8_t)(config.work_045c & ~0x40) : config.work_045c;
-    work_054c = config.work_054c;
+    work_egc_flags = config.no_extended_graphics ? (uint8_t)(config.work_egc_flags & ~0x40)
+                                                 : config.work_egc_flags;
+    work_gdc_flags = config.work_gdc_flags;
     display = Display{true, 400, false};
     observer_count_ = 0;
     run_ = Run::Going;
@@ -48,8 +48,8 @@ void Machine::snapshot(Snapshot& s) const
     for (uint32_t i = 0; i < VRAM_SIZE; i++) s.vram[i] = vram[i];
     s.bank[0] = bank[0];
     s.bank[1] = bank[1];
-    s.work_045c = work_045c;
-    s.work_054c = work_054c;
+    s.work_egc_flags = work_egc_flags;
+    s.work_gdc_flags = work_gdc_flags;
     s.display = display;
     s.run = run_;
     s.exit_code = exit_code_;
@@ -160,9 +160,9 @@ uint8_t Machine::work_read(uint16_t off)
 {
     uint8_t v = 0;
     if (off == 0x045C)
-        v = work_045c;
+        v = work_egc_flags;
     else if (off == 0x054C)
-        v = work_054c;
+        v = work_gdc_flags;
     else
         fail("work-area read outside 0000:045C and 0000:054C");
     if (observer_count_) note_access(Ev::WorkRead, 1, off, v);
@@ -172,7 +172,7 @@ uint8_t Machine::work_read(uint16_t off)
 void Machine::work_write(uint16_t off, uint8_t v)
 {
     if (off == 0x054C)
-        work_054c = v;
+        work_gdc_flags = v;
     else
         fail("work-area write outside 0000:054C");
     if (observer_count_) note_access(Ev::WorkWrite, 1, off, v);
