@@ -73,7 +73,7 @@ const std::vector<uint8_t> BANK_STEP = {0x68, 0x00, 0xA8, 0x0F, 0xA1, 0x64, 0xA2
 
 const HandCounted HAND_COUNTED[] = {
     // rep stosd of 16 dwords to video memory. Floors: 386 2+7+2+2+2 + 5+5x16
-    // + 2+37; i486 1+3+1+2+1 + 8+4x16 (a clock for the 66h prefix) + 1+26;
+    // + 2+37; i486 1+3+1+2+1 + 8+4x16 (a clock for the 66h prefix) + 1+30;
     // Pentium push 1, pop es 3, xor di 1, xor eax and mov cx paired 1 and a
     // prefix clock, rep 10+16, mov 1, int 16.
     //
@@ -85,14 +85,14 @@ const HandCounted HAND_COUNTED[] = {
     {"video run", &VIDEO_RUN, Cpu::I386, 4, 139, 16 + 1},
     // i486, N = 0: a cycle of 2 bus clocks is 4 core clocks, a store every 4:
     // the buffer never holds more than one.
-    {"video run", &VIDEO_RUN, Cpu::I486, 0, 107, 0},
+    {"video run", &VIDEO_RUN, Cpu::I486, 0, 111, 0},
     // i486, N = 4: a cycle is 6 bus clocks, 12 core clocks. The first store
     // goes at the rep's start (s), the second 8 clocks on (its setup), then
     // one every 4; the bus is busy from s on, store k's cycle ending at
     // s + 12k. Store k >= 7 finds four posted and waits for store k - 4,
     // entering at s + 12(k - 4) where it would have gone at s + 4k + 8 - 8:
     // the 16th enters at s + 144 instead of s + 64 (4 x 14 + 8): 80 clocks.
-    {"video run", &VIDEO_RUN, Cpu::I486, 4, 107, 80},
+    {"video run", &VIDEO_RUN, Cpu::I486, 4, 111, 80},
     // Pentium, N = 0: a cycle is 3 core clocks, 2 buffers. Store 1 at s
     // (s..s+3), store 2 after the setup, s + 10 (..s+13), then one a clock:
     // from store 4 on each waits for the one two before, store k entering
@@ -102,14 +102,14 @@ const HandCounted HAND_COUNTED[] = {
     // Pentium, N = 4: 9 clocks a cycle; the 16th enters at s + 10 + 9 x 13.
     {"video run", &VIDEO_RUN, Cpu::Pentium, 4, 50, 10 + 117 - 24},
 
-    // Six byte stores a clock apart (i486: 1 each; floor 1+3+1+3 + 6 + 1+26).
+    // Six byte stores a clock apart (i486: 1 each; floor 1+3+1+3 + 6 + 1+30).
     // N = 0, 4 clocks a cycle: stores at t..t+5 end their cycles at t+4,
     // t+8, t+12, t+16; the fifth (t+4) finds the first gone; the sixth
     // (t+5) finds four and waits for t+8: 3 clocks.
-    {"burst", &BURST, Cpu::I486, 0, 41, 3},
+    {"burst", &BURST, Cpu::I486, 0, 45, 3},
     // N = 4, 12 clocks a cycle, ends t+12, 24, 36, 48: the fifth waits from
     // t+4 to t+12 (8), the sixth from t+13 to t+24 (11).
-    {"burst", &BURST, Cpu::I486, 4, 41, 8 + 11},
+    {"burst", &BURST, Cpu::I486, 4, 45, 8 + 11},
     // Pentium: the stores pair, at t, t, t+1, t+1, t+2, t+2; 3 clocks a
     // cycle, 2 buffers: the third waits from t+1 to t+3 (2), the fourth from
     // t+3 to t+6 (3), the fifth from t+7 to t+9 (2), the sixth from t+9 to
@@ -119,10 +119,10 @@ const HandCounted HAND_COUNTED[] = {
     // Four stores, then a read of video memory, which waits for all four
     // and then takes its own cycle. i486, N = 0: the fourth's cycle ends at
     // t+16, the read's at t+20, where the read would have ended at t+5: 15.
-    // Floor 1+3+1+3 + 4 + 1 + 1+26.
-    {"read after writes", &READ_AFTER, Cpu::I486, 0, 40, 15},
+    // Floor 1+3+1+3 + 4 + 1 + 1+30.
+    {"read after writes", &READ_AFTER, Cpu::I486, 0, 44, 15},
     // N = 4: the fourth ends at t+48, the read at t+60: 55.
-    {"read after writes", &READ_AFTER, Cpu::I486, 4, 40, 55},
+    {"read after writes", &READ_AFTER, Cpu::I486, 4, 44, 55},
     // Pentium, N = 0: stores paired at t and t+1; the third waits 2, the
     // fourth 3 (as in the burst), the last ending at t+12; the read, due at
     // t+2 and shifted to t+7, takes t+12..t+15 where it would have ended at
@@ -140,13 +140,13 @@ const HandCounted HAND_COUNTED[] = {
 
     // i486: the bank register's read waits for the posted writes, stack
     // writes included (write-through). Floor 1+3 + 2+2 (a prefix clock each)
-    // + 1+3 + 4 + 1+26. N = 0: push 0..4, the stores at 4 and 6 go 4..8 and
+    // + 1+3 + 4 + 1+30. N = 0: push 0..4, the stores at 4 and 6 go 4..8 and
     // 8..12, push E000h at 8 goes 12..16; the inc at 12 reads 16..20, where
     // it would have ended at 16: 4.
-    {"bank register read after writes", &BANK_STEP, Cpu::I486, 0, 43, 4},
+    {"bank register read after writes", &BANK_STEP, Cpu::I486, 0, 47, 4},
     // N = 4: the stores go 4..16 and 16..28, the push 28..32, the read
     // 32..44: 28.
-    {"bank register read after writes", &BANK_STEP, Cpu::I486, 4, 43, 28},
+    {"bank register read after writes", &BANK_STEP, Cpu::I486, 4, 47, 28},
 
     // A dword push at SP = FFFEh crosses a 4-byte boundary; the word push
     // after it does not. 386: two write cycles of 2 clocks, 0..4, inside
@@ -154,9 +154,9 @@ const HandCounted HAND_COUNTED[] = {
     // run past the dword the run's start fetched (100h..103h), finds the bus
     // taken till then and waits for a fetch cycle 6..8. i486 and Pentium: the
     // stack is in the cache, the misaligned access costs 3 clocks (floors
-    // 1+1+1+26 with a prefix clock, 2 + 1 + 16).
+    // 1+1+1+30 with a prefix clock, 2 + 1 + 16).
     {"misaligned push", &PUSHES, Cpu::I386, 0, 43, 2 + 2},
-    {"misaligned push", &PUSHES, Cpu::I486, 0, 30, 3},
+    {"misaligned push", &PUSHES, Cpu::I486, 0, 34, 3},
     {"misaligned push", &PUSHES, Cpu::Pentium, 0, 19, 3},
     // 386 with a wait state on main memory, 3 clocks a cycle: push eax's two
     // take 0..6 (4 over its 2), push ax's 6..9 (1 over), and mov ax, whose

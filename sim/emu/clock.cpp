@@ -247,6 +247,7 @@ bool ClockCounter::price(uint16_t off, uint32_t size, const uint8_t* code)
     const bool jumped =
         im.prev && !again &&
         (im.prev->end == Flow::Jump || im.prev->end == Flow::Return || off != im.prev->fallthrough);
+    block_start_ = clocks();
     if (!again) {
         // An address formed from a register written just before the block,
         // unless a misprediction's refill has passed the time.

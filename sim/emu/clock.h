@@ -54,6 +54,9 @@ public:
     // bus (full write buffers, reads behind posted writes, the 386's code
     // fetch, wait states, misaligned accesses).
     uint64_t bus_wait_clocks() const { return (stall_ + 1) / 2; }
+    // clocks() when the block entered last began: everything before it
+    // settled (its branch's outcome included), nothing of its own.
+    uint64_t block_start() const { return block_start_; }
     unsigned mhz() const { return mhz_; }
     const char* error() const { return error_; }
 
@@ -65,6 +68,7 @@ private:
     Impl* impl_;
     uint64_t clocks_ = 0;  // the tables' price
     uint64_t stall_ = 0;   // bus waits, in ticks (half clocks)
+    uint64_t block_start_ = 0;
     unsigned mhz_;
     bool follows_bus_;
     EmuTick tick_;

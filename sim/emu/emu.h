@@ -13,6 +13,8 @@
 
 namespace pc98 {
 
+class Profiler;
+
 enum : uint32_t {
     COM_MAX_SIZE = 65280,  // FF00h: the segment less the PSP
     COM_SEGMENT = 0x1000,  // where the program is loaded (linear 10000h)
@@ -26,6 +28,7 @@ struct EmuOptions {
     unsigned max_seconds = 0;
     ClockConfig clock;  // the processor, its rate and the wait states priced
     EmuTick tick;       // emulated time, as the clock model estimates it
+    Profiler* profile = nullptr;  // where the time goes by function (profile.h)
 };
 
 enum class EmuStatus : uint8_t {

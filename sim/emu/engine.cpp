@@ -9,6 +9,7 @@
 
 #include "../machine/observer.h"
 #include "i386.h"
+#include "profile.h"
 
 namespace pc98 {
 
@@ -16,6 +17,7 @@ struct Engine::Impl {
     Engine* self = nullptr;
     Machine* m = nullptr;           // served by the bus callbacks
     ClockCounter* clock = nullptr;  // the clock model, when one prices the run
+    Profiler* profile = nullptr;    // told of every block, when one is attached
     InterruptService interrupts;
     uc_engine* uc = nullptr;
     csh cs = 0;
@@ -419,6 +421,8 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
         r.clocks = r.clock->clocks();
         r.check();  // a tick may have stopped the run
     }
+    if (r.profile)
+        r.profile->enter((uint16_t)off, bytes, r.memory + off, r.instructions - count, r.clock);
     if (r.max_seconds && !(++r.blocks_run & 0xFFF) &&
         std::chrono::steady_clock::now() > r.deadline) {
         char msg[120];
@@ -609,6 +613,7 @@ bool Engine::open(uint8_t* segment, uint32_t read_only, char* msg, size_t n)
 void Engine::attach(Machine& m) { impl_->m = &m; }
 Machine& Engine::machine() const { return *impl_->m; }
 void Engine::set_clock(ClockCounter* clock) { impl_->clock = clock; }
+void Engine::set_profile(Profiler* profile) { impl_->profile = profile; }
 void Engine::set_interrupts(const InterruptService& service) { impl_->interrupts = service; }
 
 void Engine::set_limits(uint64_t max_instructions, unsigned max_seconds)

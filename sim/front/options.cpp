@@ -246,6 +246,13 @@ const OptionRow OPTIONS[] = {
      }},
     {"--clocks-json", "FILE", RUNNER_EMULATOR, "the estimate per segment and in all, as JSON",
      [](RunOptions& o, const char* v) { return file_name(o.clocks_json, v); }},
+    {"--profile", "FILE", RUNNER_EMULATOR,
+     "calls, instructions, core and bus-wait clocks of each\nfunction of the program's symbols "
+     "(NAME.elf beside\nNAME.COM), self and with callees, as a table by\nclocks; without an "
+     "ELF: exit 64, nothing run",
+     [](RunOptions& o, const char* v) { return file_name(o.profile, v); }},
+    {"--profile-json", "FILE", RUNNER_EMULATOR, "the same profile as JSON",
+     [](RunOptions& o, const char* v) { return file_name(o.profile_json, v); }},
     {"--phases", "N,N,...", RUNNER_EMULATOR,
      "the event counts that end the demonstration's\nsegments (the host build's, as "
      "tools/demo gives\nthem), for the phase in the window's title",

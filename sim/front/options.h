@@ -36,6 +36,8 @@ struct RunOptions {
     unsigned max_seconds = 0;           // of wall-clock time; 0: none (only when asked)
     ClockConfig clock;                  // --cpu, --mhz, --vram-wait
     const char* clocks_json = nullptr;  // the estimated clocks, per segment
+    const char* profile = nullptr;      // by function, as a table and as JSON
+    const char* profile_json = nullptr;
     WatchOptions watch;                 // --window, --record, --frame-ms, --pace
 };
 
