@@ -20,30 +20,44 @@ std::string number_after(const std::string& text, const std::string& key)
 
 class EmuWatch : public pc98test::XvfbTest {};
 
-// The phases under the emulator are where the host build's segments end, in
-// events: given them, the real binary's sheet is the host build's.
-TEST(EmuSheet, PhasesFromTheHostBuildsSegmentsGiveTheHostBuildsSheet)
+// The real binary's marks, read from its ELF: the emulator alone cuts the
+// host build's segments and makes the host build's sheet.
+TEST(EmuSheet, TheRealBinarysMarksGiveTheHostBuildsSegmentsAndSheet)
 {
     const pc98test::ScratchDir dir;
-    const std::string digest = pc98test::shell(
+    const std::string host = pc98test::shell(
         "cd '" + dir.path() + "' && '" PC98RUN_PATH "' --digest --no-png --quiet --sheet host.png");
-    std::string ends;
-    for (int i = 0; i < 6; i++) {
-        const std::string key = "segment " + std::to_string(i) + " end ";
-        const size_t at = digest.find(key);
-        ASSERT_NE(at, std::string::npos) << digest;
-        ends += (i ? "," : "") + std::to_string(std::stoull(digest.substr(at + key.size())));
-    }
-    ASSERT_EQ(dir.shell("'" PC98EMU_PATH "' --quiet --no-png --phases " + ends +
-                        " --sheet emu.png '" DEMO_COM_PATH "'"),
-              0);
+    const std::string emu = pc98test::shell(
+        "cd '" + dir.path() +
+        "' && '" PC98EMU_PATH "' --digest --no-png --quiet --sheet emu.png '" DEMO_COM_PATH
+        "' 2>err.txt");
+    ASSERT_NE(host.find("segment 6 end"), std::string::npos) << host;
+    EXPECT_EQ(emu, host) << dir.read("err.txt");
+    EXPECT_EQ(dir.read("err.txt"), "");
     int hw = 0, hh = 0, ew = 0, eh = 0;
-    const std::vector<uint8_t> host = pc98test::read_png_indices(dir.at("host.png"), hw, hh);
-    const std::vector<uint8_t> emu = pc98test::read_png_indices(dir.at("emu.png"), ew, eh);
+    const std::vector<uint8_t> host_sheet = pc98test::read_png_indices(dir.at("host.png"), hw, hh);
+    const std::vector<uint8_t> emu_sheet = pc98test::read_png_indices(dir.at("emu.png"), ew, eh);
     EXPECT_EQ(hh, 3 * 240);
     EXPECT_EQ(eh, hh);
-    EXPECT_FALSE(host.empty());
-    EXPECT_TRUE(emu == host);
+    EXPECT_FALSE(host_sheet.empty());
+    EXPECT_TRUE(emu_sheet == host_sheet);
+
+    // Without its ELF the program runs unmarked, and the runner says so.
+    ASSERT_EQ(dir.shell("cp '" DEMO_COM_PATH "' DEMO.COM && '" PC98EMU_PATH
+                        "' --digest --no-png --quiet DEMO.COM >alone.txt 2>err.txt"),
+              0);
+    EXPECT_NE(dir.read("err.txt").find("no DEMO.elf beside DEMO.COM"), std::string::npos)
+        << dir.read("err.txt");
+    EXPECT_EQ(dir.read("alone.txt").find("segment 1 "), std::string::npos) << dir.read("alone.txt");
+    EXPECT_EQ(dir.read("alone.txt").substr(0, 40), host.substr(0, 40)) << "the same whole digest";
+    // One that is not an ELF: named, and the run goes on unmarked.
+    ASSERT_EQ(dir.shell("echo junk >DEMO.elf && '" PC98EMU_PATH
+                        "' --digest --no-png --quiet DEMO.COM >alone.txt 2>err.txt"),
+              0);
+    EXPECT_NE(dir.read("err.txt").find("DEMO.elf"), std::string::npos) << dir.read("err.txt");
+    EXPECT_NE(dir.read("err.txt").find("the run is not marked"), std::string::npos)
+        << dir.read("err.txt");
+    EXPECT_EQ(dir.read("alone.txt").find("segment 1 "), std::string::npos) << dir.read("alone.txt");
 }
 
 // One frame each 40 ms of emulated time (the clock model's, here a
@@ -102,7 +116,7 @@ TEST_F(EmuWatch, PacedWindowShowsTheKeyWaitScreenAndEndsOnAKey)
 TEST_F(EmuWatch, ClosingThePacedWindowWhileItDrawsBreaksAtTheKeyWait)
 {
     start("'" PC98EMU_PATH "' --window --pace 386dx-25 --no-png '" DEMO_COM_PATH "'");
-    const std::string id = window_titled("pc98emu", "drawing", pc98test::PATIENCE_S);
+    const std::string id = window_titled("pc98emu", "phase 1: boxes", pc98test::PATIENCE_S);
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
     ASSERT_TRUE(ask_to_close(id));
     EXPECT_EQ(exit_code(pc98test::PATIENCE_S), 130) << text("stderr.txt");
@@ -116,7 +130,7 @@ TEST_F(EmuWatch, ClosingThePacedWindowWhileItDrawsBreaksAtTheKeyWait)
 TEST_F(EmuWatch, TwentyKeysAndThenACloseStillBreakAtTheKeyWait)
 {
     start("'" PC98EMU_PATH "' --window --pace 386dx-25 --no-png '" DEMO_COM_PATH "'");
-    const std::string id = window_titled("pc98emu", "drawing", pc98test::PATIENCE_S);
+    const std::string id = window_titled("pc98emu", "phase 1: boxes", pc98test::PATIENCE_S);
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
     std::string keys;
     for (int i = 0; i < 20; i++) keys += " " + std::string(1, (char)('a' + i));

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "../machine/observer.h"
+#include "emu.h"
 #include "i386.h"
 #include "profile.h"
 
@@ -41,6 +42,14 @@ struct Engine::Impl {
     bool at_limit = false;
     uint64_t resume_count = 0;
     bool broken = false;  // Unicorn aborted: never entered again
+
+    // The program's marks, each passed once.
+    struct MarkSite {
+        Impl* r;
+        uint16_t id;
+        bool passed;
+    };
+    std::unique_ptr<MarkSite[]> marks;
 
     // What bus() read of a device, for the emulator's callbacks to hand back.
     uint64_t read_at = 0;
@@ -607,6 +616,30 @@ bool Engine::open(uint8_t* segment, uint32_t read_only, char* msg, size_t n)
         (err = uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE_PROT, (void*)protected_write, ctx, 1, 0)) ||
         (err = uc_hook_add(uc, &h, UC_HOOK_BLOCK, (void*)block, ctx, 1, 0)))
         return setup_failed(msg, n, "hooks", err);
+    return true;
+}
+
+bool Engine::set_marks(const ComMark* marks, int count, char* msg, size_t n)
+{
+    Impl& r = *impl_;
+    if (count <= 0) return true;
+    r.marks.reset(new Impl::MarkSite[count]);
+    for (int i = 0; i < count; i++) {
+        Impl::MarkSite& site = r.marks[i];
+        site = Impl::MarkSite{&r, marks[i].id, false};
+        const uint64_t at = PROGRAM + marks[i].offset;
+        uc_hook h;
+        const uc_err err = uc_hook_add(
+            r.uc, &h, UC_HOOK_CODE,
+            (void*)+[](uc_engine*, uint64_t, uint32_t, void* ctx) {
+                Impl::MarkSite& s = *static_cast<Impl::MarkSite*>(ctx);
+                if (s.passed) return;
+                s.passed = true;
+                s.r->m->mark(s.id);
+            },
+            &site, at, at);
+        if (err != UC_ERR_OK) return setup_failed(msg, n, "marks", err);
+    }
     return true;
 }
 

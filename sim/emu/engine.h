@@ -20,6 +20,7 @@
 namespace pc98 {
 
 class Engine;
+struct ComMark;
 class Profiler;
 
 // Serves `int n` (IP already past it); false when the user does not serve
@@ -42,6 +43,10 @@ public:
     // with its first `read_only` bytes (a multiple of 4 KB) not writable, maps
     // the devices and adds the hooks. false with a message.
     bool open(uint8_t* segment, uint32_t read_only, char* msg, size_t msg_size);
+
+    // Marks the machine with each mark's id the first time the run reaches its
+    // offset (after open). false with a message.
+    bool set_marks(const ComMark* marks, int count, char* msg, size_t msg_size);
 
     // The machine the bus serves and faults go to; it must be set before a run.
     void attach(Machine& m);
