@@ -35,15 +35,30 @@ TEST(EmuSheet, PhasesFromTheHostBuildsSegmentsGiveTheHostBuildsSheet)
         ends += (i ? "," : "") + std::to_string(std::stoull(digest.substr(at + key.size())));
     }
     ASSERT_EQ(dir.shell("'" PC98EMU_PATH "' --quiet --no-png --phases " + ends +
-                        " --sheet emu.png '" DEMO_COM_PATH "'"),
+                        " --vram v.bin --sheet emu.png '" DEMO_COM_PATH "'"),
               0);
     int hw = 0, hh = 0, ew = 0, eh = 0;
     const std::vector<uint8_t> host = pc98test::read_png_indices(dir.at("host.png"), hw, hh);
     const std::vector<uint8_t> emu = pc98test::read_png_indices(dir.at("emu.png"), ew, eh);
     EXPECT_EQ(hh, 3 * 240);
     EXPECT_EQ(eh, hh);
-    EXPECT_FALSE(host.empty());
+    ASSERT_EQ(emu.size(), 640u * 3 * 240);
     EXPECT_TRUE(emu == host);
+    // Apart from the sheet's code: the two pages are clear at the end of the
+    // first two phases, and the last is the key-wait screen (video memory as
+    // the run leaves it), every other pixel of every other row.
+    const std::vector<uint8_t> vram = pc98test::read_file(dir.at("v.bin"));
+    ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
+    int start_up = 0, clear = 0, last = 0;  // pixels unlike those
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) {
+            start_up += emu[y * 640 + x] != 0;
+            clear += emu[y * 640 + 320 + x] != 0;
+            last += emu[(2 * 240 + y) * 640 + 320 + x] != vram[2 * y * 640 + 2 * x];
+        }
+    EXPECT_EQ(start_up, 0);
+    EXPECT_EQ(clear, 0);
+    EXPECT_EQ(last, 0);
 }
 
 // One frame each 40 ms of emulated time (the clock model's, here a
