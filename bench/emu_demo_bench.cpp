@@ -2,9 +2,12 @@
 // and the emulator's wall time, per segment (page clear, each drawing phase)
 // and in all, beside the figures of a hand-written 386 version of the same
 // stores under the same emulator; then the clock model's estimate of each
-// segment on a 386DX-25, a 486DX2-66 and a Pentium-90 at 0 and 4 wait
-// states on video memory, beside a baseline build's when one is given
-// (--baseline FILE.COM, or the directory in PC98_BASELINE holding DEMO.COM).
+// segment and of the whole run on a 386DX-25, a 486DX2-66 and a Pentium-90
+// at 0, 2, 4 and 6 bus wait states on video memory and the bank registers,
+// with the bus floor (every video-memory store and bank-register write one
+// write cycle) and the run's multiple of it, beside a baseline build's when
+// one is given (--baseline FILE.COM, or the directory in PC98_BASELINE
+// holding DEMO.COM). --clocks-only leaves out the wall times.
 //
 // Segments are cut where the host build marks them: one host run in this
 // process gives the event counts, and the emulator run ends its segments at
@@ -19,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/emu/bus.h"
 #include "sim/emu/emu.h"
 #include "sim/host/host_run.h"
 #include "sim/machine/machine.h"
@@ -55,16 +59,28 @@ void segment_end(void* ctx, int i)
     t.last = now;
 }
 
-// The processors the estimate is printed for, and what the new build is
-// held to against the baseline in all (at 0 wait states).
+// The processors the estimate is printed for, and the wait states on video
+// memory and the bank registers, in bus clocks.
 struct Processor {
     pc98::Cpu cpu;
     unsigned mhz;
-    double target;
 };
 const Processor PROCESSORS[] = {
-    {pc98::Cpu::I386, 25, 0.92}, {pc98::Cpu::I486, 66, 0.85}, {pc98::Cpu::Pentium, 90, 1.0}};
-const unsigned WAITS[] = {0, 4};
+    {pc98::Cpu::I386, 25}, {pc98::Cpu::I486, 66}, {pc98::Cpu::Pentium, 90}};
+const unsigned WAITS[] = {0, 2, 4, 6};
+const int WAIT_COUNT = sizeof WAITS / sizeof WAITS[0];
+
+// Counts the video-memory stores and bank-register writes: each is at least
+// one write cycle on the bus.
+struct WriteCount final : pc98::TraceSink {
+    const pc98::Observer* segments = nullptr;  // the open segment's number
+    uint64_t writes[pc98::MAX_SEGMENTS] = {};
+    void event(const pc98::Event& e) override
+    {
+        if (e.kind == pc98::Ev::VramWrite || e.kind == pc98::Ev::BankWrite)
+            writes[segments->segment_count() % pc98::MAX_SEGMENTS]++;
+    }
+};
 
 // One priced run cut into the host's segments: instructions and clocks of each.
 struct Priced {
@@ -73,19 +89,33 @@ struct Priced {
     std::string error;
     uint64_t instructions[pc98::MAX_SEGMENTS] = {};
     uint64_t clocks[pc98::MAX_SEGMENTS] = {};
-    uint64_t all_instructions = 0, all_clocks = 0;
+    uint64_t all_instructions = 0, all_clocks = 0, bus_wait_clocks = 0;
+    uint64_t writes[pc98::MAX_SEGMENTS] = {};  // video-memory stores and bank-register writes
+    uint64_t all_writes = 0;
     bool same_events = true;  // every segment's digest is the host's
+
+    // Seconds of `clocks` at this processor's rate.
+    double seconds(uint64_t c) const { return c / (clock.mhz * 1e6); }
+    // The bus floor: each write one cycle of 2 + N bus clocks, in core clocks.
+    double floor_clocks(uint64_t n) const
+    {
+        const double ratio = (double)pc98::bus_kind(clock.cpu).bus_ticks / pc98::TICKS_PER_CLOCK;
+        return (double)n * (2 + clock.vram_wait) * ratio;
+    }
 };
 
 void price(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
            const pc98::Observer& host, Priced& p)
 {
     std::unique_ptr<pc98::Machine> m(new pc98::Machine(config));
+    WriteCount count;
     pc98::ObserverConfig oc;
     oc.digest = true;
+    oc.sink = &count;
     for (int i = 0; i + 1 < SEGMENT_COUNT; i++) oc.split_at[i] = host.segment(i).end;
     oc.split_count = SEGMENT_COUNT - 1;
     pc98::Observer seg(oc);
+    count.segments = &seg;
     m->attach(&seg);
     pc98::EmuOptions eo;
     eo.clock = p.clock;
@@ -109,25 +139,38 @@ void price(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
     }
     p.all_instructions = r.instructions;
     p.all_clocks = r.clocks;
+    p.bus_wait_clocks = r.bus_wait_clocks;
+    for (int i = 0; i < SEGMENT_COUNT; i++) {
+        p.writes[i] = count.writes[i];
+        p.all_writes += count.writes[i];
+    }
     p.ok = true;
 }
 
-// Every processor at every wait state, in parallel: the runs are independent.
-std::vector<Priced> price_all(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
-                              const pc98::Observer& host)
+// Every processor at every wait state, a few runs at a time: they are
+// independent. Progress on stderr as each ends.
+std::vector<Priced> price_all(const char* what, const std::vector<uint8_t>& image,
+                              const pc98::MachineConfig& config, const pc98::Observer& host)
 {
     std::vector<Priced> out;
     for (const Processor& p : PROCESSORS)
         for (unsigned w : WAITS) {
             Priced x;
-            x.clock = {p.cpu, p.mhz, w};
+            x.clock.cpu = p.cpu;
+            x.clock.mhz = p.mhz;
+            x.clock.vram_wait = w;
             out.push_back(x);
         }
-    std::vector<std::thread> threads;
-    for (Priced& x : out)
-        threads.emplace_back(price, std::cref(image), std::cref(config), std::cref(host),
-                             std::ref(x));
-    for (std::thread& t : threads) t.join();
+    const size_t at_once = 6;
+    for (size_t first = 0; first < out.size(); first += at_once) {
+        std::vector<std::thread> threads;
+        for (size_t i = first; i < out.size() && i < first + at_once; i++)
+            threads.emplace_back(price, std::cref(image), std::cref(config), std::cref(host),
+                                 std::ref(out[i]));
+        for (std::thread& t : threads) t.join();
+        const size_t done = first + at_once < out.size() ? first + at_once : out.size();
+        std::fprintf(stderr, "%s: %zu of %zu priced runs done\n", what, done, out.size());
+    }
     return out;
 }
 
@@ -138,34 +181,46 @@ const Priced& find(const std::vector<Priced>& v, pc98::Cpu cpu, unsigned wait)
     return v.front();
 }
 
+// Per processor: each segment's seconds at each wait state, with the ratio
+// to the baseline's and its multiple of the bus floor; the whole run's; the
+// floor itself.
 void print_estimates(const std::vector<Priced>& now, const std::vector<Priced>* base)
 {
     for (const Processor& proc : PROCESSORS) {
-        const Priced& w0 = find(now, proc.cpu, 0);
-        const Priced& w4 = find(now, proc.cpu, 4);
-        const double hz = proc.mhz * 1e6;
-        std::printf("\n%s-%u%s\n", pc98::cpu_info(proc.cpu).label, proc.mhz,
-                    base ? "            (baseline at 0 wait states beside it)" : "");
-        std::printf("%-18s %12s %12s %8s %12s %8s", "segment", "instructions", "clocks", "s",
-                    "clocks w4", "s w4");
-        if (base) std::printf(" %12s %12s %7s", "base instr", "base clocks", "ratio");
+        const pc98::BusKind& bus = pc98::bus_kind(proc.cpu);
+        std::printf("\n%s-%u, bus %.1f MHz: seconds at N bus wait states%s, x the bus floor\n",
+                    pc98::cpu_info(proc.cpu).label, proc.mhz,
+                    proc.mhz * (double)pc98::TICKS_PER_CLOCK / bus.bus_ticks,
+                    base ? ", x the baseline" : "");
+        std::printf("%-16s", "segment");
+        for (unsigned w : WAITS)
+            std::printf(base ? "   %7s N=%u %8s" : "   %5s N=%u %4s", "", w, "");
         std::printf("\n");
-        for (int i = 0; i <= SEGMENT_COUNT; i++) {
-            const bool all = i == SEGMENT_COUNT;
-            const uint64_t n = all ? w0.all_instructions : w0.instructions[i];
-            const uint64_t c0 = all ? w0.all_clocks : w0.clocks[i];
-            const uint64_t c4 = all ? w4.all_clocks : w4.clocks[i];
-            std::printf("%-18s %12" PRIu64 " %12" PRIu64 " %8.3f %12" PRIu64 " %8.3f",
-                        all ? "all" : SEGMENTS[i].name, n, c0, c0 / hz, c4, c4 / hz);
-            if (base) {
-                const Priced& b = find(*base, proc.cpu, 0);
-                const uint64_t bn = all ? b.all_instructions : b.instructions[i];
-                const uint64_t bc = all ? b.all_clocks : b.clocks[i];
-                std::printf(" %12" PRIu64 " %12" PRIu64, bn, bc);
-                if (bc) std::printf(" %6.3fx", (double)c0 / bc);
-                if (all)
-                    std::printf("  target %.2fx: %s", proc.target,
-                                c0 <= proc.target * bc ? "met" : "missed");
+        for (int i = 0; i <= SEGMENT_COUNT + 1; i++) {
+            const bool all = i == SEGMENT_COUNT, floor = i == SEGMENT_COUNT + 1;
+            std::printf("%-16s", all ? "all" : floor ? "bus floor" : SEGMENTS[i].name);
+            for (unsigned w : WAITS) {
+                const Priced& p = find(now, proc.cpu, w);
+                const Priced* b = base ? &find(*base, proc.cpu, w) : nullptr;
+                const uint64_t n = all || floor ? p.all_writes : p.writes[i];
+                const double f = p.floor_clocks(n);
+                if (floor) {
+                    std::printf("   %7.3f %*s", p.seconds((uint64_t)f), b ? 14 : 6, "");
+                    continue;
+                }
+                const uint64_t c = all ? p.all_clocks : p.clocks[i];
+                std::printf("   %7.3f", p.seconds(c));
+                if (b) {
+                    const uint64_t bc = all ? b->all_clocks : b->clocks[i];
+                    if (bc)
+                        std::printf(" %6.3fx", (double)c / bc);
+                    else
+                        std::printf(" %7s", "-");
+                }
+                if (f >= 1)
+                    std::printf(" %5.2fx", c / f);
+                else
+                    std::printf(" %6s", "-");
             }
             std::printf("\n");
         }
@@ -185,49 +240,12 @@ bool read_image(const char* tool, const char* path, std::vector<uint8_t>& out)
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The instructions and the emulator's wall time per segment (one run with
+// the digest on), and the best wall time of `runs` plain runs.
+bool wall_times(const char* tool, const std::vector<uint8_t>& current,
+                const pc98::MachineConfig& config, const pc98::Observer& host_seg, int runs)
 {
-    const char* program = nullptr;
-    std::string baseline;
-    int runs = 3;
-    for (int i = 1; i < argc; i++) {
-        if (!std::strcmp(argv[i], "--baseline") && i + 1 < argc)
-            baseline = argv[++i];
-        else if (!program)
-            program = argv[i];
-        else if ((runs = std::atoi(argv[i])) < 1)
-            program = nullptr, i = argc;
-    }
-    if (!program) {
-        std::fprintf(stderr, "usage: %s DEMO.COM [RUNS] [--baseline FILE.COM]\n", argv[0]);
-        return 64;
-    }
-    if (baseline.empty() && std::getenv("PC98_BASELINE") && *std::getenv("PC98_BASELINE"))
-        baseline = std::string(std::getenv("PC98_BASELINE")) + "/DEMO.COM";
-    std::vector<uint8_t> current, base_image;
-    if (!read_image(argv[0], program, current)) return 66;
-    if (!baseline.empty() && !read_image(argv[0], baseline.c_str(), base_image)) return 66;
-    const uint8_t* image = current.data();
     const size_t size = current.size();
-    pc98::MachineConfig config;
-    config.add_key(0x0D);
-
-    // The host build's segments.
-    std::unique_ptr<pc98::Machine> host(new pc98::Machine(config));
-    pc98::ObserverConfig host_oc;
-    host_oc.digest = true;
-    pc98::Observer host_seg(host_oc);
-    host->attach(&host_seg);
-    pc98::host_run(*host, &demo_main);
-    host_seg.end_segment();
-    if (host_seg.segment_count() != SEGMENT_COUNT) {
-        std::fprintf(stderr, "%s: the host run has %d segments, not %d\n", argv[0],
-                     host_seg.segment_count(), SEGMENT_COUNT);
-        return 1;
-    }
-
     // One emulator run cut into the same segments (digest on), then plain
     // runs for the wall time of the whole.
     std::unique_ptr<pc98::Machine> m(new pc98::Machine(config));
@@ -240,24 +258,28 @@ int main(int argc, char** argv)
     pc98::Observer seg(oc);
     m->attach(&seg);
     times.last = Clock::now();
-    const pc98::EmuResult cut = pc98::run_com(*m, image, size, pc98::EmuOptions{});
+    const pc98::EmuResult cut = pc98::run_com(*m, current.data(), size, pc98::EmuOptions{});
     seg.end_segment();
     if (cut.status != pc98::EmuStatus::Ran || m->run() != pc98::Machine::Run::Exited ||
         m->exit_code() != 0 || seg.segment_count() != SEGMENT_COUNT) {
-        std::fprintf(stderr, "%s: the run did not end with exit code 0: %s%s\n", argv[0],
-                     cut.message, m->error());
-        return 1;
+        std::fprintf(stderr, "%s: the run did not end with exit code 0: %s%s\n", tool, cut.message,
+                     m->error());
+        return false;
     }
 
-    double best = 1e30;
-    for (int i = 0; i < runs; i++) {
+    // Plain, and priced on the 486 with its bus (what the clock model costs).
+    double best = 1e30, best_486 = 1e30;
+    for (int i = 0; i < 2 * runs; i++) {
         std::unique_ptr<pc98::Machine> plain(new pc98::Machine(config));
+        pc98::EmuOptions o;
+        if (i & 1) o.clock.cpu = pc98::Cpu::I486;
         const auto start = Clock::now();
-        const pc98::EmuResult r = pc98::run_com(*plain, image, size, pc98::EmuOptions{});
+        const pc98::EmuResult r = pc98::run_com(*plain, current.data(), size, o);
         const double s = std::chrono::duration<double>(Clock::now() - start).count();
         if (r.status != pc98::EmuStatus::Ran || plain->run() != pc98::Machine::Run::Exited)
-            return 1;
-        if (s < best) best = s;
+            return false;
+        double& b = i & 1 ? best_486 : best;
+        if (s < b) b = s;
     }
 
     std::printf("DEMO.COM: %zu bytes; under the CPU emulator (a rep of n counts n + 1)\n\n", size);
@@ -283,11 +305,77 @@ int main(int argc, char** argv)
     std::printf("\n* per segment with the trace digest on; the whole run without it:\n");
     std::printf("emulator wall time  %.3f s (best of %d), %.1f million instructions/s\n", best,
                 runs, cut.instructions / best / 1e6);
+    std::printf("priced as a 486     %.3f s (best of %d), %.2f x the plain run\n", best_486, runs,
+                best_486 / best);
+
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* program = nullptr;
+    std::string baseline;
+    int runs = 3;
+    bool clocks_only = false;
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--help")) {
+            std::printf(
+                "usage: %s DEMO.COM [RUNS] [--baseline FILE.COM] [--clocks-only]\n"
+                "the instructions and wall time of DEMO.COM under the CPU emulator, and\n"
+                "the clock model's seconds per segment on each processor at 0, 2, 4\n"
+                "and 6 bus wait states, against a baseline build (PC98_BASELINE=DIR)\n"
+                "and the bus floor\n",
+                argv[0]);
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--baseline") && i + 1 < argc)
+            baseline = argv[++i];
+        else if (!std::strcmp(argv[i], "--clocks-only"))
+            clocks_only = true;
+        else if (!program)
+            program = argv[i];
+        else if ((runs = std::atoi(argv[i])) < 1)
+            program = nullptr, i = argc;
+    }
+    if (!program) {
+        std::fprintf(stderr, "usage: %s DEMO.COM [RUNS] [--baseline FILE.COM] [--clocks-only]\n",
+                     argv[0]);
+        return 64;
+    }
+    if (baseline.empty() && std::getenv("PC98_BASELINE") && *std::getenv("PC98_BASELINE"))
+        baseline = std::string(std::getenv("PC98_BASELINE")) + "/DEMO.COM";
+    std::vector<uint8_t> current, base_image;
+    if (!read_image(argv[0], program, current)) return 66;
+    if (!baseline.empty() && !read_image(argv[0], baseline.c_str(), base_image)) return 66;
+    pc98::MachineConfig config;
+    config.add_key(0x0D);
+
+    // The host build's segments.
+    std::fprintf(stderr, "%s: the host build's run, for the segments\n", argv[0]);
+    std::unique_ptr<pc98::Machine> host(new pc98::Machine(config));
+    pc98::ObserverConfig host_oc;
+    host_oc.digest = true;
+    pc98::Observer host_seg(host_oc);
+    host->attach(&host_seg);
+    pc98::host_run(*host, &demo_main);
+    host_seg.end_segment();
+    if (host_seg.segment_count() != SEGMENT_COUNT) {
+        std::fprintf(stderr, "%s: the host run has %d segments, not %d\n", argv[0],
+                     host_seg.segment_count(), SEGMENT_COUNT);
+        return 1;
+    }
+
+    if (!clocks_only) {
+        std::fprintf(stderr, "%s: the emulator's wall time, %d runs\n", argv[0], runs + 1);
+        if (!wall_times(argv[0], current, config, host_seg, runs)) return 1;
+    }
 
     // The clock model's estimate.
-    const std::vector<Priced> now = price_all(current, config, host_seg);
+    const std::vector<Priced> now = price_all("this build", current, config, host_seg);
     std::vector<Priced> then;
-    if (!base_image.empty()) then = price_all(base_image, config, host_seg);
+    if (!base_image.empty()) then = price_all("the baseline", base_image, config, host_seg);
     for (const Priced& p : then.empty() ? now : then)
         if (!p.ok || !find(now, p.clock.cpu, p.clock.vram_wait).ok) {
             std::fprintf(stderr, "%s: a %s run did not end with exit code 0: %s\n", argv[0],

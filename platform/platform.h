@@ -4,7 +4,7 @@
 //
 // This header is the contract; the build chooses the backend that keeps it:
 //   PC98_DOS   real-mode MS-DOS (.COM), g++ -m16 -march=i386: platform/dos/
-//   otherwise  the simulated PC-9821 of sim/machine.h (host build): platform/host/
+//   otherwise  the simulated PC-9821 of sim/machine/machine.h (host build): platform/host/
 //
 // Conventions shared by every backend:
 // - A write position is the 16-bit offset in segment A800h: 0000h-7FFFh is

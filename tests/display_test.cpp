@@ -15,23 +15,23 @@ TEST_P(DisplayTest, PresenceFlagKeepsOnlyBit6)
         uint16_t flag;
     } cases[] = {{0xFF, 0x40}, {0xBF, 0x00}, {0x40, 0x40}, {0x00, 0x00}};
     for (const auto& c : cases) {
-        m().work_045c = c.work;
+        m().work_egc_flags = c.work;
         EXPECT_EQ(has_extended_graphics(), c.flag) << "work-area byte " << int(c.work);
-        EXPECT_EQ(m().work_045c, c.work);
+        EXPECT_EQ(m().work_egc_flags, c.work);
     }
     for (const auto& e : rec.events) EXPECT_EQ(e.kind, Ev::WorkRead);
 }
 
 TEST_P(DisplayTest, GraphicsSwitchWritesPortThenWorkAreaBit)
 {
-    m().work_054c = 0x12;
+    m().work_gdc_flags = 0x12;
     graphics_display_on();
-    EXPECT_EQ(m().work_054c, 0x92);
+    EXPECT_EQ(m().work_gdc_flags, 0x92);
     EXPECT_TRUE(m().display.graphics_on);
     graphics_display_on();
-    EXPECT_EQ(m().work_054c, 0x92);
+    EXPECT_EQ(m().work_gdc_flags, 0x92);
     graphics_display_off();
-    EXPECT_EQ(m().work_054c, 0x12);
+    EXPECT_EQ(m().work_gdc_flags, 0x12);
     EXPECT_FALSE(m().display.graphics_on);
     const std::vector<std::string> want = {
         "out A2h 0D", "work-read 0000:054C 12", "work-write 0000:054C 92",

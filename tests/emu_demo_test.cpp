@@ -132,7 +132,7 @@ TEST_P(DemoComTest, EndsAsTheProgramFlowSaysWithTheHostBuildsTrace)
     EXPECT_EQ(emu->display.text_on, c.text_on);
     EXPECT_EQ(emu->display.lines, c.lines);
     EXPECT_EQ(emu->display.graphics_on, c.graphics_on);
-    EXPECT_EQ(emu->work_054c & 0x80, c.graphics_on ? 0x80 : 0);
+    EXPECT_EQ(emu->work_gdc_flags & 0x80, c.graphics_on ? 0x80 : 0);
     EXPECT_EQ(emu->keys_read(), c.keys_read);
     // Counted apart: the clock model without a processor prices each
     // instruction it decodes at one clock.

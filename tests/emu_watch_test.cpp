@@ -100,12 +100,12 @@ TEST(EmuRecord, FramesFollowTheClockModelsTimeToTheKeyWaitScreen)
 TEST_F(EmuWatch, PacedWindowShowsTheKeyWaitScreenAndEndsOnAKey)
 {
     start("'" PC98EMU_PATH "' --window --pace 486dx2-66 --vram v.bin --no-png '" DEMO_COM_PATH "'");
-    const std::string id = window_titled("pc98emu", "waiting for a key", 120);
+    const std::string id = window_titled("pc98emu", "waiting for a key", pc98test::PATIENCE_S);
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
     const std::string title = x("xprop -id " + id + " -notype _NET_WM_NAME");
     EXPECT_NE(title.find("486DX2 at 66 MHz (paced)"), std::string::npos) << title;
     const pc98test::Shot shot = shoot_and_type(id, "space");
-    ASSERT_EQ(exit_code(60), 0) << text("stderr.txt");
+    ASSERT_EQ(exit_code(pc98test::PATIENCE_S), 0) << text("stderr.txt");
     const std::vector<uint8_t> vram = pc98test::read_file(dir_.at("v.bin"));
     ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
     EXPECT_EQ(pc98test::unlike_screen(shot, vram, pc98::Palette::Grey), "");
@@ -117,12 +117,28 @@ TEST_F(EmuWatch, PacedWindowShowsTheKeyWaitScreenAndEndsOnAKey)
 TEST_F(EmuWatch, ClosingThePacedWindowWhileItDrawsBreaksAtTheKeyWait)
 {
     start("'" PC98EMU_PATH "' --window --pace 386dx-25 --no-png '" DEMO_COM_PATH "'");
-    const std::string id = window_titled("pc98emu", "drawing", 60);
+    const std::string id = window_titled("pc98emu", "drawing", pc98test::PATIENCE_S);
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
     ASSERT_TRUE(ask_to_close(id));
-    EXPECT_EQ(exit_code(60), 130) << text("stderr.txt");
+    EXPECT_EQ(exit_code(pc98test::PATIENCE_S), 130) << text("stderr.txt");
     EXPECT_NE(text("stderr.txt").find("break at the key wait 130; text screen off, 480-line mode"),
               std::string::npos)
+        << text("stderr.txt");
+}
+
+// Twenty keys typed while it draws fill the machine's queue; the close
+// after them still breaks the run at the key wait.
+TEST_F(EmuWatch, TwentyKeysAndThenACloseStillBreakAtTheKeyWait)
+{
+    start("'" PC98EMU_PATH "' --window --pace 386dx-25 --no-png '" DEMO_COM_PATH "'");
+    const std::string id = window_titled("pc98emu", "drawing", pc98test::PATIENCE_S);
+    ASSERT_FALSE(id.empty()) << text("stderr.txt");
+    std::string keys;
+    for (int i = 0; i < 20; i++) keys += " " + std::string(1, (char)('a' + i));
+    x("xdotool windowfocus --sync " + id + " key --delay 20" + keys);
+    ASSERT_TRUE(ask_to_close(id));
+    EXPECT_EQ(exit_code(pc98test::PATIENCE_S), 130) << text("stderr.txt");
+    EXPECT_NE(text("stderr.txt").find("break at the key wait 130"), std::string::npos)
         << text("stderr.txt");
 }
 

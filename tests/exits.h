@@ -15,7 +15,7 @@ enum class Fault { None, NoExtendedGraphics, Fail480, Fail400, Break };
 inline pc98::MachineConfig fault_config(Fault f)
 {
     pc98::MachineConfig c;
-    if (f == Fault::NoExtendedGraphics) c.work_045c = 0xBF;
+    if (f == Fault::NoExtendedGraphics) c.work_egc_flags = 0xBF;
     if (f == Fault::Fail480) c.fail_480 = {true, 0x3001};
     if (f == Fault::Fail400) c.fail_400 = {true, 0x0001};
     c.add_key(f == Fault::Break ? (uint16_t)pc98::KEY_BREAK : (uint16_t)'x');

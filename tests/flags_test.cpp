@@ -52,7 +52,7 @@ protected:
         const FlagsCase& c = param();
         m().bank[0] = 0x0003;
         m().bank[1] = 0x0004;
-        m().work_054c = 0x12;
+        m().work_gdc_flags = 0x12;
         rec.events.clear();
         caller_flags = flags;
         call(c.routine, c.args);

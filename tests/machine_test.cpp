@@ -149,9 +149,9 @@ TEST(MachineDigest, TellsRunsApartAndCutsSegmentsWhereAsked)
 TEST(MachineConfig, SetsTheWorkAreaTheFaultsAndTheKeys)
 {
     pc98::MachineConfig c;
-    c.work_045c = 0xFF;
+    c.work_egc_flags = 0xFF;
     c.no_extended_graphics = true;
-    c.work_054c = 0x12;
+    c.work_gdc_flags = 0x12;
     c.fail_480 = {true, 0x3001};
     EXPECT_TRUE(c.add_key('a'));
     EXPECT_TRUE(c.add_key(pc98::KEY_BREAK));
@@ -303,6 +303,20 @@ TEST(MachineListeners, EveryCallbackAndObserverIsToldInTheOrderAdded)
     EXPECT_EQ(attached, (int)pc98::MAX_LISTENERS) << "a full list refuses";
     for (int i = 2; i < pc98::MAX_LISTENERS; i++) c.add_mark({[](void*, uint16_t) {}, nullptr});
     EXPECT_FALSE(c.add_mark({[](void*, uint16_t) {}, nullptr}));
+}
+
+// A window's keys fill the queue while the program draws; the break its
+// close types still ends the run at the key wait.
+TEST(MachineKeys, ABreakTypedBehindAFullQueueIsNotDropped)
+{
+    std::unique_ptr<Machine> m(new Machine);
+    int taken = 0;
+    for (int i = 0; i < 20; i++) taken += m->type_key((uint16_t)('a' + i));
+    EXPECT_EQ(taken, (int)pc98::MAX_KEYS) << "the queue keeps what it holds";
+    EXPECT_TRUE(m->type_key(pc98::KEY_BREAK));
+    pc98::Regs r{0x0800, 0, 0, 0};
+    EXPECT_EQ(m->interrupt(0x21, r), Machine::Run::Broken);
+    EXPECT_EQ(r.ax, 0x0803);
 }
 
 TEST(MachineFaults, UnservedCallsAreNamedWithTheirVectorAndFunction)

@@ -1,13 +1,11 @@
 // Every output of either runner written to a full device: exit 73 whatever
 // the run gave, and the summary line, written after every output, says so.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
+
+#include "scratch.h"
 
 namespace {
 
@@ -18,41 +16,26 @@ struct OutputCase {
     const char* ended;    // how the summary line says the run ended
 };
 
-class OutputFailureTest : public ::testing::TestWithParam<OutputCase> {
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/pc98-outputs-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        // mov ax,4C64h; int 21h: the program's own code of 100
-        std::ofstream(dir_ + "/E100.COM", std::ios::binary) << std::string("\xB8\x64\x4C\xCD\x21");
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string dir_;
-};
+class OutputFailureTest : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(OutputFailureTest, IsExit73AndTheSummarySaysSo)
 {
     const OutputCase& c = GetParam();
-    const std::string cmd = "cd '" + dir_ + "' && '" + c.runner + "' " + c.args + " >" +
-                            c.stdout_ + " 2>stderr.txt";
-    const int status = std::system(cmd.c_str());
-    std::ifstream f(dir_ + "/stderr.txt");
-    std::stringstream err;
-    err << f.rdbuf();
-    ASSERT_TRUE(WIFEXITED(status)) << c.args;
-    EXPECT_EQ(WEXITSTATUS(status), 73) << c.args << ": " << err.str();
+    pc98test::ScratchDir dir;
+    dir.write("E100.COM", {0xB8, 0x64, 0x4C, 0xCD, 0x21});  // mov ax,4C64h; int 21h: code 100
+    const pc98test::ToolRun r = dir.run(c.runner, c.args, c.stdout_);
+    const std::string err = dir.read("stderr.txt");
+    ASSERT_TRUE(r.exited) << c.args;
+    EXPECT_EQ(r.code, 73) << c.args << ": " << err;
     // The summary is the last line; nothing is written after it.
     std::string last, line;
-    for (std::istringstream lines(err.str()); std::getline(lines, line);) last = line;
+    for (std::istringstream lines(err); std::getline(lines, line);) last = line;
     const std::string tool = std::string(c.runner).substr(std::string(c.runner).rfind('/') + 1);
-    EXPECT_EQ(last.rfind(tool + ": " + c.ended + ";", 0), 0u) << c.args << ": " << err.str();
+    EXPECT_EQ(last.rfind(tool + ": " + c.ended + ";", 0), 0u) << c.args << ": " << err;
     const std::string tail = "; an output failed: exit 73";
     EXPECT_TRUE(last.size() > tail.size() &&
                 last.compare(last.size() - tail.size(), tail.size(), tail) == 0)
-        << c.args << ": " << err.str();
+        << c.args << ": " << err;
 }
 
 const OutputCase HOST_CASES[] = {
@@ -75,6 +58,9 @@ const OutputCase EMU_CASES[] = {
     {EMU "--no-png --record /dev/full '" HELLO_COM_PATH "'", "/dev/null", "exit 0"},
     {EMU "--no-png --sheet /dev/full '" HELLO_COM_PATH "'", "/dev/null", "exit 0"},
     {EMU "--no-png --clocks-json /dev/full '" HELLO_COM_PATH "'", "/dev/null", "exit 0"},
+    {EMU "--no-png --profile /dev/full '" HELLO_COM_PATH "'", "/dev/null", "exit 0"},
+    {EMU "--no-png --cpu 486 --profile-json /dev/full '" HELLO_COM_PATH "'", "/dev/null",
+     "exit 0"},
     {EMU "--no-png --count '" HELLO_COM_PATH "'", "/dev/full", "exit 0"},
     {EMU "--clocks-json /dev/full E100.COM", "/dev/null", "exit 100"},
     {EMU "--cpu 486 --split-at 1 --no-png E100.COM", "/dev/full", "exit 100"},

@@ -34,7 +34,7 @@ TEST_P(ProgramFlowTest, EndsWithItsCodeMessageAndDisplayState)
     EXPECT_EQ(m().display.text_on, c.text_on);
     EXPECT_EQ(m().display.lines, c.lines);
     EXPECT_EQ(m().display.graphics_on, c.graphics_on);
-    EXPECT_EQ(m().work_054c & 0x80, c.graphics_on ? 0x80 : 0);
+    EXPECT_EQ(m().work_gdc_flags & 0x80, c.graphics_on ? 0x80 : 0);
     EXPECT_EQ(m().keys_read(), c.keys_read);
     EXPECT_EQ(m().vram[0] != 0xEE, c.cleared);
     if (!c.cleared) {

@@ -166,6 +166,48 @@ TEST_F(RunnerTest, OutputsReplaceTheOldFileWhole)
     EXPECT_EQ(shell("test -L link.bin && test \"$(ls -A d)\" = t.bin"), 0);
 }
 
+// The temporary file beside an output fits whatever name the output has, up
+// to the longest a directory takes (255 bytes here).
+TEST_F(RunnerTest, AnOutputNameOfAnyLengthIsWritten)
+{
+    for (size_t length : {200, 248, 255}) {
+        const std::string name(length, 'v');
+        ASSERT_EQ(run("--no-png --no-extended-graphics --vram " + name), 1)
+            << length << ": " << file("stderr.txt");
+        EXPECT_EQ(file(name).size(), 524288u) << length;
+        EXPECT_EQ(shell("test \"$(ls -A | grep -c v)\" = 1"), 0) << length << ": a temporary file";
+        ASSERT_EQ(shell("rm " + name), 0);
+    }
+}
+
+// An output through a symbolic link whose file does not exist yet: the file
+// is made where the link points (relative to the link's own directory, along
+// a chain of links), and the link stays.
+TEST_F(RunnerTest, ADanglingLinkAsOutputGetsItsFileAndStays)
+{
+    ASSERT_EQ(shell("mkdir d e && ln -s d/new.bin link.bin && ln -s t.bin e/rel.bin && "
+                    "ln -s ../link.bin e/chain.bin && ln -s e/rel.bin rel.bin"),
+              0);
+    const struct {
+        const char* output;
+        const char* made;
+    } cases[] = {
+        {"link.bin", "d/new.bin"},
+        {"e/rel.bin", "e/t.bin"},
+        {"rel.bin", "e/t.bin"},
+        {"e/chain.bin", "d/new.bin"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(shell(std::string("rm -f d/new.bin e/t.bin")), 0);
+        ASSERT_EQ(run(std::string("--no-png --no-extended-graphics --vram ") + c.output), 1)
+            << c.output << ": " << file("stderr.txt");
+        EXPECT_EQ(file(c.made).size(), 524288u) << c.output;
+        EXPECT_EQ(shell(std::string("test -L ") + c.output), 0) << c.output << ": not a link now";
+        EXPECT_EQ(shell("test \"$(ls -A d e | grep -c '^\\.')\" = 0"), 0)
+            << c.output << ": a temporary file left behind";
+    }
+}
+
 #if defined(PC98EMU_PATH)
 // A program that writes 5000 bytes shows every one of them.
 TEST_F(RunnerTest, TheConsoleIsShownInFull)
@@ -285,6 +327,7 @@ TEST(RunOptions, NumbersAreParsedStrictly)
         {true, {"--mhz", "-66", "P"}},
         {true, {"--vram-wait", "1001", "P"}},
         {true, {"--vram-wait", "+1", "P"}},
+        {true, {"--ram-wait", "1001", "P"}},
     };
     for (const auto& c : bad) {
         std::vector<char*> argv{(char*)"runner"};
@@ -327,5 +370,30 @@ TEST(RunOptions, NumbersAreParsedStrictly)
     ASSERT_EQ(pc98::parse_run_options(3, (char**)key, false, o), -1);
     EXPECT_EQ(o.key, '-');
 }
+
+// The same program gets the same result on any machine: the run is bounded
+// by its instructions unless a wall-clock limit is asked for.
+TEST(RunOptions, DefaultBoundIsTheInstructionCountAndTheWallClockOnlyWhenAsked)
+{
+    const char* plain[] = {"runner", "P"};
+    pc98::RunOptions o;
+    ASSERT_EQ(pc98::parse_run_options(2, (char**)plain, true, o), -1);
+    EXPECT_EQ(o.max_instructions, 2000000000u);
+    EXPECT_EQ(o.max_seconds, 0u) << "a wall-clock limit nobody asked for";
+    const char* asked[] = {"runner", "--max-seconds", "5", "P"};
+    pc98::RunOptions a;
+    ASSERT_EQ(pc98::parse_run_options(4, (char**)asked, true, a), -1);
+    EXPECT_EQ(a.max_seconds, 5u);
+}
+
+#if defined(PC98EMU_PATH)
+TEST_F(RunnerTest, HelpSaysWhichBoundsApplyByDefault)
+{
+    ASSERT_EQ(shell("'" PC98EMU_PATH "' --help >stdout.txt"), 0);
+    const std::string help = file("stdout.txt");
+    EXPECT_NE(help.find("instructions (default 2000000000)"), std::string::npos) << help;
+    EXPECT_NE(help.find("(default: no wall-clock limit"), std::string::npos) << help;
+}
+#endif
 
 }  // namespace

@@ -21,6 +21,10 @@
 
 namespace pc98test {
 
+// How long a test waits for a runner or the X server before it calls it hung:
+// far above what any of them takes, under the sanitizers on a busy machine too.
+const int PATIENCE_S = 600;
+
 // An X server of the test's own, on a display number it picks, and a
 // runner started on it with its output in files.
 class XvfbTest : public ::testing::Test {
@@ -62,7 +66,7 @@ protected:
         }
         ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
         // Up once a client gets an answer from it.
-        for (int i = 0; i < 100 && x("xdotool getdisplaygeometry").empty(); i++)
+        for (int i = 0; i < PATIENCE_S * 10 && x("xdotool getdisplaygeometry").empty(); i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_NE(x("xdotool getdisplaygeometry"), "")
             << "Xvfb on " << display_ << " answers nothing";

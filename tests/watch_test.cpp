@@ -284,10 +284,10 @@ class WatchWindow : public pc98test::XvfbTest {};
 TEST_F(WatchWindow, ShowsTheKeyWaitScreenThroughThePaletteAndEndsOnAKey)
 {
     start("'" PC98RUN_PATH "' --window --palette hues --vram v.bin");
-    const std::string id = window_titled("pc98run", "waiting for a key", 60);
+    const std::string id = window_titled("pc98run", "waiting for a key", pc98test::PATIENCE_S);
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
     const pc98test::Shot shot = shoot_and_type(id, "Return");
-    ASSERT_EQ(exit_code(30), 0) << text("stderr.txt");
+    ASSERT_EQ(exit_code(pc98test::PATIENCE_S), 0) << text("stderr.txt");
     const std::vector<uint8_t> vram = pc98test::read_file(dir_.at("v.bin"));
     ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
     EXPECT_EQ(pc98test::unlike_screen(shot, vram, pc98::Palette::Hues), "");
@@ -297,10 +297,10 @@ TEST_F(WatchWindow, ShowsTheKeyWaitScreenThroughThePaletteAndEndsOnAKey)
 TEST_F(WatchWindow, ClosingTheWindowAtTheKeyWaitIsABreak)
 {
     start("'" PC98RUN_PATH "' --window --no-png");
-    const std::string id = window_titled("pc98run", "waiting for a key", 60);
+    const std::string id = window_titled("pc98run", "waiting for a key", pc98test::PATIENCE_S);
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
     ASSERT_TRUE(ask_to_close(id));
-    EXPECT_EQ(exit_code(30), 130) << text("stderr.txt");
+    EXPECT_EQ(exit_code(pc98test::PATIENCE_S), 130) << text("stderr.txt");
     EXPECT_NE(text("stderr.txt").find("break at the key wait 130"), std::string::npos)
         << text("stderr.txt");
 }
@@ -308,10 +308,10 @@ TEST_F(WatchWindow, ClosingTheWindowAtTheKeyWaitIsABreak)
 TEST_F(WatchWindow, CtrlCInTheWindowIsABreakAtTheKeyWait)
 {
     start("'" PC98RUN_PATH "' --window --no-png");
-    const std::string id = window_titled("pc98run", "waiting for a key", 60);
+    const std::string id = window_titled("pc98run", "waiting for a key", pc98test::PATIENCE_S);
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
     x("xdotool windowfocus --sync " + id + " key ctrl+c");
-    EXPECT_EQ(exit_code(30), 130) << text("stderr.txt");
+    EXPECT_EQ(exit_code(pc98test::PATIENCE_S), 130) << text("stderr.txt");
     EXPECT_NE(text("stderr.txt").find("break at the key wait 130; text screen off, 480-line mode"),
               std::string::npos)
         << text("stderr.txt");

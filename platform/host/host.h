@@ -1,5 +1,5 @@
 // Host backend of platform/platform.h: every operation is a bus access of
-// the simulated machine (sim/machine.h), in the order the DOS code makes it.
+// the simulated machine (sim/machine/machine.h), in the order the DOS code makes it.
 // The processor is the backend's own: the flags (the direction flag is all
 // the routines use) and string stores as loops of bus accesses.
 #pragma once
@@ -8,7 +8,7 @@
 
 #include "../../sim/machine/machine.h"
 
-// The machine the backend drives, set by the runner (sim/host_run.h).
+// The machine the backend drives, set by the runner (sim/host/host_run.h).
 extern pc98::Machine* host_machine;
 // The processor flags; 0002h at the start, as bit 1 always reads 1.
 extern uint32_t host_flags;

@@ -41,7 +41,9 @@ inline const CpuInfo& cpu_info(Cpu cpu)
 struct ClockConfig {
     Cpu cpu = Cpu::None;
     unsigned mhz = 0;        // 0: the processor's usual rate (CPUS)
-    unsigned vram_wait = 0;  // wait states on each video-memory and bank-register access
+    unsigned vram_wait = 0;  // bus clocks of wait states on each video-memory and bank-register
+                             // access
+    unsigned ram_wait = 0;   // and on each main-memory bus cycle
 };
 
 // A processor as --pace names it: 386, 486 or pentium, with a model and a

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "bus.h"
 #include "clock_table.h"
 #include "clock_form.h"
 
@@ -30,6 +32,16 @@ struct BlockCost {
     uint8_t mispredict;                   // Pentium: clocks lost when the branch goes the other way
     bool plus_m;                          // the 386 adds the next instruction's m when it is taken
     uint16_t first_address, last_writes;  // the interlock across blocks (BlockPrice)
+    uint32_t first_insn;                  // its instructions in Impl::insns
+    uint16_t insn_count;
+};
+
+// An instruction of a block as the bus sees it: where it starts in the
+// block's fixed price, and its bytes.
+struct Insn {
+    uint16_t offset;
+    uint8_t size;
+    uint32_t start;  // clocks into the block's fixed part
 };
 
 // The Pentium's branch-target buffer, by the branch's address: a two-bit
@@ -49,8 +61,19 @@ struct ClockCounter::Impl {
     std::unique_ptr<Btb[]> btb{new Btb[SEGMENT_SIZE]()};
     BlockCost* prev = nullptr;  // the block that ran last
     uint32_t rep_iterations = 0;
+    std::vector<Insn> insns;
 
-    explicit Impl(Cpu c) : cpu(c)
+    // The block running, as far as the bus has followed it.
+    Bus bus;
+    uint32_t block_first = 0;  // in insns
+    uint16_t block_count = 0;
+    uint16_t next = 0;       // its next instruction not yet started
+    int started = -1;        // the one running
+    uint64_t base = 0;       // the tables' clocks when the block began
+    uint32_t span = 0;       // its fixed price
+    uint64_t insn_time = 0;  // when the running instruction's next access may go
+
+    Impl(Cpu c, const ClockConfig& cfg) : cpu(c), bus(c, cfg.vram_wait, cfg.ram_wait)
     {
         if (cs_open(CS_ARCH_X86, CS_MODE_16, &cs) != CS_ERR_OK) return;
         cs_option(cs, CS_OPT_DETAIL, CS_OPT_ON);
@@ -63,6 +86,25 @@ struct ClockCounter::Impl {
     }
 
     bool cost(uint16_t off, uint32_t size, const uint8_t* code, BlockCost& b, char* err, size_t n);
+
+    // Ticks from the run's start to `clock` clocks into the block's fixed part.
+    uint64_t time_at(uint32_t clock, uint64_t stall) const
+    {
+        return TICKS_PER_CLOCK * (base + clock) + stall;
+    }
+    const Insn& insn_at(int k) const { return insns[block_first + k]; }
+    uint32_t start_of(int k) const { return insn_at(k).start; }
+    uint32_t end_of(int k) const { return k + 1 < block_count ? insn_at(k + 1).start : span; }
+    // Instruction k starts: the 386 waits for its bytes.
+    void begin(int k, uint64_t& stall)
+    {
+        if (cpu == Cpu::I386) {
+            const uint64_t t = time_at(start_of(k), stall);
+            stall += bus.fetch(t, insn_at(k).offset, insn_at(k).size) - t;
+        }
+        started = k;
+        insn_time = time_at(start_of(k), stall);
+    }
 };
 
 bool ClockCounter::Impl::cost(uint16_t off, uint32_t size, const uint8_t* code, BlockCost& b,
@@ -93,7 +135,28 @@ bool ClockCounter::Impl::cost(uint16_t off, uint32_t size, const uint8_t* code, 
     }
     BlockPrice price = price_block(cpu, forms, count);
     const Form& last = forms[count - 1];
+    // Each instruction's start: the clocks of those before it, a Pentium pair
+    // issued together, scaled to the block's price (which has its interlocks).
+    const uint32_t first = (uint32_t)insns.size();
+    uint64_t at = 0;
+    for (int i = 0; i < count;) {
+        const uint64_t one = price_block(cpu, forms + i, 1).clocks;
+        const bool pair =
+            cpu == Cpu::Pentium && i + 1 < count &&
+            price_block(cpu, forms + i, 2).clocks < one + price_block(cpu, forms + i + 1, 1).clocks;
+        for (int j = i; j < i + (pair ? 2 : 1); j++) {
+            const uint16_t end = (uint16_t)(j + 1 < count ? forms[j + 1].offset : off + size);
+            insns.push_back(Insn{forms[j].offset, (uint8_t)(end - forms[j].offset), (uint32_t)at});
+        }
+        at += pair ? price_block(cpu, forms + i, 2).clocks : one;
+        i += pair ? 2 : 1;
+    }
+    if (at && at != price.clocks)
+        for (uint32_t k = first; k < insns.size(); k++)
+            insns[k].start = (uint32_t)(insns[k].start * price.clocks / at);
     b = BlockCost{};
+    b.first_insn = first;
+    b.insn_count = (uint16_t)count;
     b.size = size;
     b.clocks = price.clocks;
     b.end = last.flow;
@@ -111,9 +174,9 @@ bool ClockCounter::Impl::cost(uint16_t off, uint32_t size, const uint8_t* code, 
 }
 
 ClockCounter::ClockCounter(const ClockConfig& c, const EmuTick& tick)
-    : impl_(new Impl(c.cpu)),
+    : impl_(new Impl(c.cpu, c)),
       mhz_(c.mhz ? c.mhz : cpu_info(c.cpu).mhz),
-      wait_(c.vram_wait),
+      follows_bus_(c.cpu != Cpu::None),
       tick_(tick)
 {
     if (tick_.fn && !tick_.every_ns) tick_.fn = nullptr;
@@ -130,6 +193,7 @@ bool ClockCounter::price(uint16_t off, uint32_t size, const uint8_t* code)
     Impl& im = *impl_;
     BlockCost& b = im.blocks[off];
     if (b.size != size && !im.cost(off, size, code, b, error_, sizeof error_)) return false;
+    finish();  // the block that ran, to its end
 
     // What the block that ran before left open is settled by where the run went.
     bool again = false;     // the same rep, one more iteration
@@ -179,19 +243,70 @@ bool ClockCounter::price(uint16_t off, uint32_t size, const uint8_t* code)
             break;
         }
     }
+    // A jump, call or return is taken even to the next instruction.
+    const bool jumped =
+        im.prev && !again &&
+        (im.prev->end == Flow::Jump || im.prev->end == Flow::Return || off != im.prev->fallthrough);
+    block_start_ = clocks();
     if (!again) {
-        clocks_ += b.clocks;
         // An address formed from a register written just before the block,
         // unless a misprediction's refill has passed the time.
         if (im.prev && !refilled && (im.prev->last_writes & b.first_address)) clocks_++;
+        clocks_ += b.clocks;
+    }
+    if (im.cpu != Cpu::None) {
+        // The block (a rep: this iteration) as the bus will follow it.
+        im.span = again ? im.prev->taken : b.clocks;
+        im.base = clocks_ - im.span;
+        im.block_first = b.first_insn;
+        im.block_count = b.insn_count;
+        im.next = 0;
+        im.started = -1;
+        if (again) {
+            im.next = 1;
+            im.started = 0;
+            im.insn_time = im.time_at(0, stall_);
+        } else if (jumped && im.cpu == Cpu::I386) {
+            im.bus.flush(im.time_at(0, stall_), off, im.insn_at(0).size);
+        }
     }
     im.prev = &b;
     return true;
 }
 
+void ClockCounter::finish()
+{
+    Impl& im = *impl_;
+    if (im.cpu == Cpu::I386)
+        while (im.next < im.block_count) im.begin(im.next++, stall_);
+}
+
+void ClockCounter::access(uint16_t ip, uint32_t address, unsigned size, bool write)
+{
+    Impl& im = *impl_;
+    if (!im.block_count) return;
+    int k = im.started;
+    if (k < 0 || im.insn_at(k).offset != ip) {
+        for (int j = im.next; j < im.block_count; j++)
+            if (im.insn_at(j).offset == ip) {
+                k = j;
+                break;
+            }
+        if (k < 0) k = 0;
+    }
+    while (im.next <= k) im.begin(im.next++, stall_);
+    uint64_t t = im.time_at(im.start_of(k), stall_);
+    if (im.insn_time > t) t = im.insn_time;
+    const Bus::Outcome o = im.bus.access(t, address, size, write);
+    stall_ += o.wait;
+    const uint64_t end = im.time_at(im.end_of(k), stall_);
+    if (o.done > end) stall_ += o.done - end;
+    im.insn_time = o.done > t + o.wait ? o.done : t + o.wait;
+}
+
 void ClockCounter::fire_ticks()
 {
-    while (clocks_ >= next_tick_clock_) {
+    while (clocks() >= next_tick_clock_) {
         const uint64_t at = next_tick_ns_;
         next_tick_ns_ += tick_.every_ns;
         next_tick_clock_ = (next_tick_ns_ * mhz_ + 999) / 1000;

@@ -1,9 +1,8 @@
 // Estimated processor clocks of a run under the CPU emulator: each executed
 // instruction's form priced from the processor's own timing table, each
 // block's fixed part once, and at run time what only the run knows (a branch
-// taken or not at the block's end, each iteration of a rep, wait states on
-// video-memory and bank-register accesses). The figures assume cache hits
-// and no stalls beyond the tables' own rules.
+// taken or not at the block's end, each iteration of a rep), and the time the
+// core waits on its bus (bus.h): the tables' price is the floor.
 #pragma once
 
 #include <stddef.h>
@@ -23,7 +22,7 @@ struct EmuTick {
 };
 
 // The run-time counter. The emulator calls enter() at every block it runs
-// and wait() at every video-memory or bank-register access.
+// and access() at every memory access, before it is made.
 class ClockCounter {
 public:
     ClockCounter(const ClockConfig& c, const EmuTick& tick);
@@ -37,13 +36,27 @@ public:
     bool enter(uint16_t off, uint32_t size, const uint8_t* code)
     {
         if (!price(off, size, code)) return false;
-        if (tick_.fn && clocks_ >= next_tick_clock_) fire_ticks();
+        if (tick_.fn && clocks() >= next_tick_clock_) fire_ticks();
         return true;
     }
-    void wait() { clocks_ += wait_; }
+    // An access of `size` bytes at linear `address` by the instruction at
+    // offset `ip` of the program's segment.
+    void access(uint16_t ip, uint32_t address, unsigned size, bool write);
+    // The run has ended: the instructions of its last block that have not
+    // started start (the 386 fetches them).
+    void finish();
+    // Whether access() matters: a processor is modelled.
+    bool follows_bus() const { return follows_bus_; }
 
-    uint64_t clocks() const { return clocks_; }
-    uint64_t nanoseconds() const { return clocks_ * 1000 / mhz_; }
+    // The whole estimate: the tables' price and the waits on the bus.
+    uint64_t clocks() const { return clocks_ + bus_wait_clocks(); }
+    // The clocks beyond the tables' price that the core spent waiting on its
+    // bus (full write buffers, reads behind posted writes, the 386's code
+    // fetch, wait states, misaligned accesses).
+    uint64_t bus_wait_clocks() const { return (stall_ + 1) / 2; }
+    // clocks() when the block entered last began: everything before it
+    // settled (its branch's outcome included), nothing of its own.
+    uint64_t block_start() const { return block_start_; }
     unsigned mhz() const { return mhz_; }
     const char* error() const { return error_; }
 
@@ -53,9 +66,11 @@ private:
 
     struct Impl;
     Impl* impl_;
-    uint64_t clocks_ = 0;
+    uint64_t clocks_ = 0;  // the tables' price
+    uint64_t stall_ = 0;   // bus waits, in ticks (half clocks)
+    uint64_t block_start_ = 0;
     unsigned mhz_;
-    unsigned wait_;
+    bool follows_bus_;
     EmuTick tick_;
     uint64_t next_tick_ns_ = 0;
     uint64_t next_tick_clock_ = 0;

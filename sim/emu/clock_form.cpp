@@ -86,6 +86,17 @@ unsigned ceil_log2(uint64_t v)
     return n;
 }
 
+// enter imm16, level: 386 10, 12, 15 + 4(L - 1); i486 14, 17, 17 + 3L;
+// Pentium 11, 15, 15 + 2L.
+// Level 0 is the table's figure.
+unsigned enter_clocks(Cpu cpu, unsigned level, unsigned level0)
+{
+    if (!level) return level0;
+    if (cpu == Cpu::I386) return level == 1 ? 12 : 15 + 4 * (level - 1);
+    if (cpu == Cpu::I486) return level == 1 ? 17 : 17 + 3 * level;
+    return level == 1 ? 15 : 15 + 2 * level;
+}
+
 const Timing& timing(const ClockEntry& e, Cpu cpu)
 {
     return cpu == Cpu::I386 ? e.t386 : cpu == Cpu::I486 ? e.t486 : e.t586;
@@ -185,6 +196,10 @@ bool describe(csh cs, const cs_insn& insn, Cpu cpu, Form& f, char* err, size_t n
         }
     } else if (e->flags & DIVIDE) {
         clocks = t.c - (size == 1 ? 24 : size == 2 ? 16 : 0);
+    } else if (e->flags & BIT_SCAN) {
+        if (cpu == Cpu::I386 && size == 2) clocks = t.c - 3 * 16;
+    } else if (e->flags & ENTER) {
+        clocks = enter_clocks(cpu, x.op_count == 2 ? (unsigned)x.operands[1].imm & 31 : 0, t.c);
     }
     if (e->pair == Pair::UV && insn.id == X86_INS_TEST &&
         (x.opcode[0] == 0xF6 || x.opcode[0] == 0xF7))

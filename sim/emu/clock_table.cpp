@@ -34,6 +34,20 @@ constexpr Timing T(uint16_t c, uint16_t t = 0, uint16_t z = 0) { return Timing{c
         name, "i", Flow::Cond, T(3, 7), T(1, 3), T(1, 1), Pair::PV, 0 \
     }
 #define STRING(name, a, b, p) PLAIN(name, "", a, b, p, NP)
+// bts, btr, btc: register, immediate, memory by a register, memory by an immediate.
+#define BIT_CHANGE(name)                                            \
+    PLAIN(name, "rr", 6, 6, 7, NP), PLAIN(name, "ri", 6, 6, 7, NP), \
+        PLAIN(name, "mr", 13, 13, 13, NP), PLAIN(name, "mi", 8, 8, 8, NP)
+// setcc: the i486's 4 for a condition met (3 otherwise) for both outcomes.
+#define SETCC(name) PLAIN(name, "r", 4, 4, 1, NP), PLAIN(name, "m", 5, 4, 2, NP)
+#define REP1(prefix, name, a, b, p)                      \
+    {                                                    \
+        prefix name, "", Flow::Rep, a, b, p, Pair::NP, 0 \
+    }
+#define REP3(name, a, b, p)                                                 \
+    REP1("rep ", name "b", a, b, p), REP1("rep ", name "w", a, b, p),       \
+        REP1("rep ", name "d", a, b, p), REP1("repne ", name "b", a, b, p), \
+        REP1("repne ", name "w", a, b, p), REP1("repne ", name "d", a, b, p)
 
 const ClockEntry TABLE[] = {
     PLAIN("mov", "rr", 2, 1, 1, UV),
@@ -88,6 +102,19 @@ const ClockEntry TABLE[] = {
     PLAIN("cwde", "", 3, 3, 3, NP),
     PLAIN("cwd", "", 2, 3, 2, NP),
     PLAIN("cdq", "", 2, 3, 2, NP),
+    PLAIN("xlatb", "", 5, 4, 4, NP),
+    PLAIN("lahf", "", 2, 3, 2, NP),
+    PLAIN("sahf", "", 3, 2, 2, NP),
+    // Decimal and ASCII adjustments (aam and aad carry their base as an
+    // immediate, which the disassembler leaves out when it is 10).
+    PLAIN("daa", "", 4, 2, 3, NP),
+    PLAIN("das", "", 4, 2, 3, NP),
+    PLAIN("aaa", "", 4, 3, 3, NP),
+    PLAIN("aas", "", 4, 3, 3, NP),
+    PLAIN("aam", "i", 17, 15, 18, NP),
+    PLAIN("aam", "", 17, 15, 18, NP),
+    PLAIN("aad", "i", 19, 14, 10, NP),
+    PLAIN("aad", "", 19, 14, 10, NP),
 
     SHIFT("shl"),
     SHIFT("sal"),
@@ -95,12 +122,58 @@ const ClockEntry TABLE[] = {
     SHIFT("sar"),
     SHIFT("rol"),
     SHIFT("ror"),
+    // Rotates through carry: by 1, then by CL or an immediate, where the i486
+    // and the Pentium give a range by count and the model takes its upper end.
+    PLAIN("rcl", "r1", 9, 3, 1, PU),
+    PLAIN("rcl", "m1", 10, 4, 3, PU),
+    PLAIN("rcl", "rr", 9, 30, 24, NP),
+    PLAIN("rcl", "mr", 10, 31, 26, NP),
+    PLAIN("rcl", "ri", 9, 30, 25, NP),
+    PLAIN("rcl", "mi", 10, 31, 27, NP),
+    PLAIN("rcr", "r1", 9, 3, 1, PU),
+    PLAIN("rcr", "m1", 10, 4, 3, PU),
+    PLAIN("rcr", "rr", 9, 30, 24, NP),
+    PLAIN("rcr", "mr", 10, 31, 26, NP),
+    PLAIN("rcr", "ri", 9, 30, 25, NP),
+    PLAIN("rcr", "mi", 10, 31, 27, NP),
     PLAIN("shld", "rri", 3, 2, 4, NP),
     PLAIN("shld", "mri", 7, 3, 4, NP),
     PLAIN("shld", "rrr", 3, 3, 4, NP),
     PLAIN("shrd", "rri", 3, 2, 4, NP),
     PLAIN("shrd", "mri", 7, 3, 4, NP),
     PLAIN("shrd", "rrr", 3, 3, 4, NP),
+    PLAIN("shld", "mrr", 7, 4, 5, NP),
+    PLAIN("shrd", "mrr", 7, 4, 5, NP),
+
+    PLAIN("bt", "rr", 3, 3, 4, NP),
+    PLAIN("bt", "ri", 3, 3, 4, NP),
+    PLAIN("bt", "mr", 12, 8, 9, NP),
+    PLAIN("bt", "mi", 6, 3, 4, NP),
+    BIT_CHANGE("bts"),
+    BIT_CHANGE("btr"),
+    BIT_CHANGE("btc"),
+    // Bit scans take a time by the bit found: the most the operand allows
+    // (the 386's 10 + 3n for 32 bits; the model takes n from the size).
+    {"bsf", "rr", Flow::Plain, T(103), T(42), T(34), Pair::NP, BIT_SCAN},
+    {"bsf", "rm", Flow::Plain, T(103), T(43), T(35), Pair::NP, BIT_SCAN},
+    {"bsr", "rr", Flow::Plain, T(103), T(103), T(39), Pair::NP, BIT_SCAN},
+    {"bsr", "rm", Flow::Plain, T(103), T(104), T(40), Pair::NP, BIT_SCAN},
+    SETCC("seto"),
+    SETCC("setno"),
+    SETCC("setb"),
+    SETCC("setae"),
+    SETCC("sete"),
+    SETCC("setne"),
+    SETCC("setbe"),
+    SETCC("seta"),
+    SETCC("sets"),
+    SETCC("setns"),
+    SETCC("setp"),
+    SETCC("setnp"),
+    SETCC("setl"),
+    SETCC("setge"),
+    SETCC("setle"),
+    SETCC("setg"),
 
     // Early-out multiplies: 386 6 + bits (memory 9 + bits), i486 10 + bits;
     // the Pentium's figure is for 32-bit operands (8- and 16-bit: 11).
@@ -134,19 +207,31 @@ const ClockEntry TABLE[] = {
     PLAIN("pushaw", "", 18, 11, 5, NP),
     PLAIN("popaw", "", 24, 9, 5, NP),
     PLAIN("leave", "", 4, 5, 3, NP),
+    // Level 0; the model adds the manuals' figures for a nesting level.
+    {"enter", "ii", Flow::Plain, T(10), T(14), T(11), Pair::NP, ENTER},
+    // The index within its bounds (outside them: int 5, which ends the run).
+    PLAIN("bound", "rm", 10, 7, 8, NP),
 
     PLAIN("cld", "", 2, 2, 2, NP),
     PLAIN("std", "", 2, 2, 2, NP),
     PLAIN("clc", "", 2, 2, 2, NP),
+    PLAIN("cmc", "", 2, 2, 2, NP),
     PLAIN("stc", "", 2, 2, 2, NP),
     PLAIN("cli", "", 3, 5, 7, NP),
     PLAIN("sti", "", 3, 5, 7, NP),
     PLAIN("nop", "", 3, 1, 1, UV),
+    // Without a coprocessor there is nothing to wait for: the least the manuals give.
+    PLAIN("wait", "", 6, 1, 1, NP),
     PLAIN("hlt", "", 5, 4, 12, NP),
     // int: the instruction only; the BIOS's and DOS's own work is not the program's.
-    PLAIN("int", "i", 37, 26, 16, NP),
+    PLAIN("int", "i", 37, 30, 16, NP),
+    PLAIN("int3", "", 33, 26, 13, NP),
+    // Overflow clear (set: int 4, which ends the run).
+    PLAIN("into", "", 3, 3, 4, NP),
     PLAIN("out", "ir", 10, 16, 12, NP),
     PLAIN("out", "rr", 11, 16, 12, NP),
+    PLAIN("in", "ri", 12, 14, 7, NP),
+    PLAIN("in", "rr", 13, 14, 7, NP),
 
     JCC("je"),
     JCC("jne"),
@@ -165,6 +250,8 @@ const ClockEntry TABLE[] = {
     JCC("jp"),
     JCC("jnp"),
     {"loop", "i", Flow::Loop, T(11, 11), T(6, 7), T(6, 5), Pair::NP, 0},
+    {"loope", "i", Flow::Loop, T(11, 11), T(6, 9), T(8, 7), Pair::NP, 0},
+    {"loopne", "i", Flow::Loop, T(11, 11), T(6, 9), T(8, 7), Pair::NP, 0},
     {"jcxz", "i", Flow::Loop, T(5, 9), T(5, 8), T(6, 5), Pair::NP, 0},
     {"jecxz", "i", Flow::Loop, T(5, 9), T(5, 8), T(6, 5), Pair::NP, 0},
     {"jmp", "i", Flow::Jump, T(7), T(3), T(1), Pair::PV, 0},
@@ -175,6 +262,16 @@ const ClockEntry TABLE[] = {
     {"call", "m", Flow::Return, T(10), T(5), T(2), Pair::NP, 0},
     {"ret", "", Flow::Return, T(10), T(5), T(2), Pair::NP, 0},
     {"ret", "i", Flow::Return, T(10), T(5), T(3), Pair::NP, 0},
+    // Far transfers in real mode: direct (segment and offset as immediates)
+    // or through a pointer in memory.
+    {"ljmp", "ii", Flow::Jump, T(12), T(17), T(3), Pair::NP, 0},
+    {"lcall", "ii", Flow::Jump, T(17), T(18), T(4), Pair::NP, 0},
+    {"ljmp", "m", Flow::Return, T(43), T(13), T(4), Pair::NP, 0},
+    {"lcall", "m", Flow::Return, T(22), T(17), T(5), Pair::NP, 0},
+    {"retf", "", Flow::Return, T(18), T(13), T(4), Pair::NP, 0},
+    {"retf", "i", Flow::Return, T(18), T(14), T(4), Pair::NP, 0},
+    {"iret", "", Flow::Return, T(22), T(15), T(7), Pair::NP, 0},
+    {"iretd", "", Flow::Return, T(22), T(15), T(7), Pair::NP, 0},
 
     STRING("stosb", 4, 5, 3),
     STRING("stosw", 4, 5, 3),
@@ -185,14 +282,26 @@ const ClockEntry TABLE[] = {
     STRING("lodsb", 5, 5, 2),
     STRING("lodsw", 5, 5, 2),
     STRING("lodsd", 5, 5, 2),
-    // rep stos: 386 5+5n; i486 7+4n, 5 for none; Pentium 9+n, 6 for none.
-    {"rep stosb", "", Flow::Rep, T(5, 5, 5), T(7, 4, 5), T(9, 1, 6), Pair::NP, 0},
-    {"rep stosw", "", Flow::Rep, T(5, 5, 5), T(7, 4, 5), T(9, 1, 6), Pair::NP, 0},
-    {"rep stosd", "", Flow::Rep, T(5, 5, 5), T(7, 4, 5), T(9, 1, 6), Pair::NP, 0},
+    STRING("cmpsb", 10, 8, 5),
+    STRING("cmpsw", 10, 8, 5),
+    STRING("cmpsd", 10, 8, 5),
+    STRING("scasb", 7, 6, 4),
+    STRING("scasw", 7, 6, 4),
+    STRING("scasd", 7, 6, 4),
+    // A repeat prefix (F3h, or F2h, which movs, stos and lods take as the
+    // same) as {setup, an iteration, a count of zero}. rep stos: 386 5+5n;
+    // i486 7+4n, 5 for none; Pentium 9+n, 6 for none.
+    REP3("stos", T(5, 5, 5), T(7, 4, 5), T(9, 1, 6)),
     // rep movs: 386 5+4n; i486 12+3n, 5 for none; Pentium 13+n, 6 for none.
-    {"rep movsb", "", Flow::Rep, T(5, 4, 5), T(12, 3, 5), T(13, 1, 6), Pair::NP, 0},
-    {"rep movsw", "", Flow::Rep, T(5, 4, 5), T(12, 3, 5), T(13, 1, 6), Pair::NP, 0},
-    {"rep movsd", "", Flow::Rep, T(5, 4, 5), T(12, 3, 5), T(13, 1, 6), Pair::NP, 0},
+    REP3("movs", T(5, 4, 5), T(12, 3, 5), T(13, 1, 6)),
+    // rep lods: 386 5+6n; i486 7+4n, 5 for none; Pentium 7+3n, 7 for none.
+    REP3("lods", T(5, 6, 5), T(7, 4, 5), T(7, 3, 7)),
+    // repe and repne cmps: 386 5+9n; i486 7+7n, 5 for none; Pentium 8+4n
+    // (9 for one), 7 for none. A repeat that stops at a mismatch before its
+    // count ends is one iteration short in the model.
+    REP3("cmps", T(5, 9, 5), T(7, 7, 5), T(8, 4, 7)),
+    // repe and repne scas: 386 5+8n; i486 7+5n, 5 for none; Pentium 8+4n, 7 for none.
+    REP3("scas", T(5, 8, 5), T(7, 5, 5), T(8, 4, 7)),
 };
 
 #undef PLAIN
@@ -200,6 +309,10 @@ const ClockEntry TABLE[] = {
 #undef SHIFT
 #undef JCC
 #undef STRING
+#undef BIT_CHANGE
+#undef SETCC
+#undef REP1
+#undef REP3
 
 }  // namespace
 

@@ -23,6 +23,8 @@ enum class Pair : uint8_t { NP, UV, PU, PV };
 enum : uint8_t {
     EARLY_OUT = 1,  // multiply: c + max(ceil(log2 |multiplier|), 3) on the 386 and i486
     DIVIDE = 2,     // divide: c for 32-bit operands, by size in the table's own rule
+    BIT_SCAN = 4,   // bsf, bsr: c for 32-bit operands; the 386's 10 + 3n by size
+    ENTER = 8,      // enter: c for nesting level 0, the level's own clocks by the model
 };
 
 struct Timing {

@@ -10,8 +10,10 @@ add_library(pc98emu_core STATIC ${CMAKE_CURRENT_LIST_DIR}/emu.cpp ${CMAKE_CURREN
   ${CMAKE_CURRENT_LIST_DIR}/call.cpp
   ${CMAKE_CURRENT_LIST_DIR}/elf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/i386.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clock.cpp ${CMAKE_CURRENT_LIST_DIR}/clock_form.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/clock_table.cpp ${CMAKE_CURRENT_LIST_DIR}/clock_report.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/clock_table.cpp ${CMAKE_CURRENT_LIST_DIR}/clock_report.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/profile.cpp ${CMAKE_CURRENT_LIST_DIR}/profile_report.cpp)
 pc98_host_target(pc98emu_core)
 target_include_directories(pc98emu_core PUBLIC ${PC98_UNICORN_INCLUDE} ${PC98_CAPSTONE_INCLUDE})
 target_link_libraries(pc98emu_core PUBLIC pc98cpu pc98machine ${PC98_UNICORN_LIB} ${PC98_CAPSTONE_LIB})

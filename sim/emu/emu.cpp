@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine.h"
+#include "profile.h"
 
 namespace pc98 {
 
@@ -140,6 +141,7 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
     ClockCounter clock(o.clock, tick);
     engine.attach(m);
     engine.set_clock(&clock);
+    engine.set_profile(o.profile);
     engine.set_interrupts(dos_and_bios());
     engine.set_limits(o.max_instructions, o.max_seconds);
     if (!engine.open(memory.get(), 0, res.message, sizeof res.message)) {
@@ -159,7 +161,10 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
         m.fail(msg);
     }
     res.instructions = engine.instructions();
+    clock.finish();
+    if (o.profile) o.profile->finish(res.instructions, &clock);
     res.clocks = clock.clocks();
+    res.bus_wait_clocks = clock.bus_wait_clocks();
     res.mhz = clock.mhz();
     return res;
 }

@@ -13,6 +13,8 @@
 
 namespace pc98 {
 
+class Profiler;
+
 enum : uint32_t {
     COM_MAX_SIZE = 65280,  // FF00h: the segment less the PSP
     COM_SEGMENT = 0x1000,  // where the program is loaded (linear 10000h)
@@ -21,11 +23,12 @@ enum : uint32_t {
 
 struct EmuOptions {
     uint64_t max_instructions = COM_MAX_INSTRUCTIONS_DEFAULT;
-    // Of wall-clock time; 0: no limit (the runner's --max-seconds sets one,
-    // 60 unless told).
+    // Of wall-clock time; 0: no limit (the runner's --max-seconds sets one
+    // only when asked).
     unsigned max_seconds = 0;
     ClockConfig clock;  // the processor, its rate and the wait states priced
     EmuTick tick;       // emulated time, as the clock model estimates it
+    Profiler* profile = nullptr;  // where the time goes by function (profile.h)
 };
 
 enum class EmuStatus : uint8_t {
@@ -36,10 +39,11 @@ enum class EmuStatus : uint8_t {
 
 struct EmuResult {
     EmuStatus status;
-    uint64_t instructions;  // executed; each iteration of a rep prefix counts once
-    uint64_t clocks;        // estimated, at the processor of EmuOptions::clock
-    unsigned mhz;           // the rate they were estimated at
-    char message[200];      // why nothing ran
+    uint64_t instructions;     // executed; each iteration of a rep prefix counts once
+    uint64_t clocks;           // estimated, at the processor of EmuOptions::clock
+    uint64_t bus_wait_clocks;  // of them, the core's waits on its bus beyond the tables' price
+    unsigned mhz;              // the rate they were estimated at
+    char message[200];         // why nothing ran
 };
 
 enum class ComLoad : uint8_t {

@@ -9,6 +9,7 @@
 
 #include "../machine/observer.h"
 #include "i386.h"
+#include "profile.h"
 
 namespace pc98 {
 
@@ -16,6 +17,7 @@ struct Engine::Impl {
     Engine* self = nullptr;
     Machine* m = nullptr;           // served by the bus callbacks
     ClockCounter* clock = nullptr;  // the clock model, when one prices the run
+    Profiler* profile = nullptr;    // told of every block, when one is attached
     InterruptService interrupts;
     uc_engine* uc = nullptr;
     csh cs = 0;
@@ -198,6 +200,12 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
     r.read_size = 0;
     if (r.m->run() != Machine::Run::Going) return;
     if (!within_segment(r, address, size, write)) return;
+    if (r.clock && r.clock->follows_bus()) {
+        uint32_t eip = 0;
+        uc_reg_read(r.uc, UC_X86_REG_EIP, &eip);
+        const uint16_t ip = (uint16_t)(eip >= PROGRAM ? eip - PROGRAM : eip);
+        r.clock->access(ip, (uint32_t)address, (unsigned)size, write);
+    }
     if (address >= PROGRAM && address < PROGRAM + SEGMENT_SIZE) {
         if (write) into_code(r, address, size);
         return;
@@ -208,7 +216,6 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
             return refuse(r, "video-memory", write, size, address);
         if (size != 1 && size != 2 && size != 4)
             return refuse(r, "video-memory", write, size, address);
-        if (r.clock) r.clock->wait();
         const uint16_t pos = (uint16_t)(address - WINDOWS);
         if (write)
             r.m->vram_write(pos, size, (uint32_t)value);
@@ -218,7 +225,6 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
         if (size > 2)
             return r.fault(write ? "32-bit write of the bank registers"
                                  : "32-bit read of the bank registers");
-        if (r.clock) r.clock->wait();
         const uint16_t off = (uint16_t)(address - BANK_PAGE);
         if (write)
             r.m->bank_write(off, size, (uint16_t)value);
@@ -415,6 +421,8 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
         r.clocks = r.clock->clocks();
         r.check();  // a tick may have stopped the run
     }
+    if (r.profile)
+        r.profile->enter((uint16_t)off, bytes, r.memory + off, r.instructions - count, r.clock);
     if (r.max_seconds && !(++r.blocks_run & 0xFFF) &&
         std::chrono::steady_clock::now() > r.deadline) {
         char msg[120];
@@ -605,6 +613,7 @@ bool Engine::open(uint8_t* segment, uint32_t read_only, char* msg, size_t n)
 void Engine::attach(Machine& m) { impl_->m = &m; }
 Machine& Engine::machine() const { return *impl_->m; }
 void Engine::set_clock(ClockCounter* clock) { impl_->clock = clock; }
+void Engine::set_profile(Profiler* profile) { impl_->profile = profile; }
 void Engine::set_interrupts(const InterruptService& service) { impl_->interrupts = service; }
 
 void Engine::set_limits(uint64_t max_instructions, unsigned max_seconds)

@@ -20,6 +20,7 @@
 namespace pc98 {
 
 class Engine;
+class Profiler;
 
 // Serves `int n` (IP already past it); false when the user does not serve
 // it, which faults. The run goes on unless the machine has stopped.
@@ -47,6 +48,8 @@ public:
     Machine& machine() const;
     // The clock model that prices the run (null: none).
     void set_clock(ClockCounter* clock);
+    // Told of every block the run enters (null: none); see profile.h.
+    void set_profile(Profiler* profile);
     void set_interrupts(const InterruptService& service);
     // A fault past `max_instructions` executed, and past `max_seconds` of the
     // run's own wall-clock time (0: no limit).

@@ -31,7 +31,7 @@ const unsigned RUNS[] = {
     X86_INS_SETL,   X86_INS_SETNE, X86_INS_SETNO,  X86_INS_SETNP,  X86_INS_SETNS, X86_INS_SETO,
     X86_INS_SETP,   X86_INS_SETS,  X86_INS_SHL,    X86_INS_SHLD,   X86_INS_SHR,   X86_INS_SHRD,
     X86_INS_STC,    X86_INS_STD,   X86_INS_STI,    X86_INS_STOSB,  X86_INS_STOSD, X86_INS_STOSW,
-    X86_INS_SUB,    X86_INS_TEST,  X86_INS_XCHG,   X86_INS_XLATB,  X86_INS_XOR,
+    X86_INS_SUB,    X86_INS_TEST,  X86_INS_XCHG,   X86_INS_XLATB,  X86_INS_XOR,   X86_INS_WAIT,
 };
 
 // The 386's own that the machine leaves out, and why.
@@ -111,7 +111,9 @@ const char* i386_refuses(const cs_insn& insn)
 {
     if (!insn.detail) return "not decoded";
     const cs_x86& x = insn.detail->x86;
-    if (in_group(insn, X86_GRP_FPU)) return "a coprocessor instruction, and the machine has no 387";
+    // wait runs without a coprocessor: it has nothing to wait for.
+    if (in_group(insn, X86_GRP_FPU) && insn.id != X86_INS_WAIT)
+        return "a coprocessor instruction, and the machine has no 387";
     for (const auto& l : LEFT_OUT)
         if (l.id == insn.id) return l.why;
     if (!listed(insn.id) || in_group(insn, X86_GRP_SSE2) || in_group(insn, X86_GRP_MMX) ||

@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cstring>
 
+#include "output.h"
+
 namespace pc98 {
 
 bool terminal_is_utf8()
@@ -32,12 +34,18 @@ void ConsoleStream::put(uint8_t b)
 {
     count_++;
     last_ = b;
+    errno = 0;
     if (!cd_) {
         std::fputc(b, out_);
-        return;
+    } else {
+        pending_[pending_count_++] = b;
+        convert();
     }
-    pending_[pending_count_++] = b;
-    convert();
+    // Why the write failed (a closed pipe, a file-size limit), for the message at the end.
+    if (!failed_ && std::ferror(out_)) {
+        failed_ = true;
+        if (out_ == stdout) stdout_write_failed(errno ? errno : EIO);
+    }
 }
 
 void ConsoleStream::convert()

@@ -33,6 +33,7 @@ private:
     int pending_count_ = 0;
     uint64_t count_ = 0;
     uint8_t last_ = 0;
+    bool failed_ = false;  // a write failed
 };
 
 // Whether the terminal's character set (LC_CTYPE from the environment) is UTF-8.

@@ -10,6 +10,25 @@
 
 namespace pc98 {
 
+namespace {
+
+// Writes one output whole or not at all; false after a message.
+template <typename Write>
+bool write_output(const char* path, const char* tool, Write write)
+{
+    OutputFile f;
+    char err[600];
+    bool ok = f.open(path, err, sizeof err);
+    if (ok) {
+        write(f.file());
+        ok = f.commit(err, sizeof err);
+    }
+    if (!ok) std::fprintf(stderr, "%s: %s\n", tool, err);
+    return ok;
+}
+
+}  // namespace
+
 int EmuDriver::run(Machine& m, const TimeTick& tick)
 {
     EmuOptions eo;
@@ -17,6 +36,7 @@ int EmuDriver::run(Machine& m, const TimeTick& tick)
     eo.max_seconds = o_.max_seconds;
     eo.clock = o_.clock;
     eo.tick = EmuTick{tick.fn, tick.ctx, tick.every_ns};
+    eo.profile = profile_;
     result_ = run_com(m, image_, size_, eo);
     if (result_.status == EmuStatus::Ran) return -1;
     std::fprintf(stderr, "%s: %s\n", tool_, result_.message);
@@ -25,27 +45,32 @@ int EmuDriver::run(Machine& m, const TimeTick& tick)
 
 bool EmuDriver::finish(const Machine& m, char* extra, size_t n)
 {
+    bool ok = true;
+    const ProfileHeading heading{o_.program, &o_.clock, result_.mhz};
+    if (profile_ && o_.profile)
+        ok = write_output(o_.profile, tool_,
+                          [&](std::FILE* f) { write_profile_text(f, *profile_, heading); }) &&
+             ok;
+    if (profile_ && o_.profile_json)
+        ok = write_output(o_.profile_json, tool_,
+                          [&](std::FILE* f) { write_profile_json(f, *profile_, heading); }) &&
+             ok;
     if (o_.count_instructions) {
         std::printf("instructions %" PRIu64 "\n", result_.instructions);
         std::snprintf(extra, n, "instructions %" PRIu64, result_.instructions);
     }
     const bool clocks = o_.clock.cpu != Cpu::None || o_.clocks_json;
-    if (!clocks) return true;
+    if (!clocks) return ok;
     char c[120];
     clock_summary(result_, o_.clock, c, sizeof c);
     const size_t len = std::strlen(extra);
     std::snprintf(extra + len, n - len, "%s%s", len ? "; " : "", c);
     const Observer* ob = m.observer();
     if (ob && ob->segment_count() > 1) print_segment_clocks(result_, *ob);
-    if (!o_.clocks_json) return true;
-    OutputFile f;
-    char err[600];
-    bool ok = f.open(o_.clocks_json, err, sizeof err);
-    if (ok) {
-        write_clocks_json(f.file(), result_, o_.clock, ob);
-        ok = f.commit(err, sizeof err);
-    }
-    if (!ok) std::fprintf(stderr, "%s: %s\n", tool_, err);
+    if (o_.clocks_json)
+        ok = write_output(o_.clocks_json, tool_,
+                          [&](std::FILE* f) { write_clocks_json(f, result_, o_.clock, ob); }) &&
+             ok;
     return ok;
 }
 

@@ -1,22 +1,25 @@
 // The CPU emulator as a run's driver: a loaded .COM executed under Unicorn
 // (sim/emu/emu.h), its emulated time the clock model's estimate. After the
-// run: --count's line, the clocks on the summary line and per segment, and
-// --clocks-json.
+// run: --count's line, the clocks on the summary line and per segment,
+// --clocks-json, and the profile by function.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "../emu/emu.h"
+#include "../emu/profile.h"
 #include "run.h"
 
 namespace pc98 {
 
 class EmuDriver final : public Driver {
 public:
-    // `image` (of `size` bytes, as load_com read it) and `o` outlive the driver.
-    EmuDriver(const RunOptions& o, const uint8_t* image, size_t size, const char* tool)
-        : o_(o), image_(image), size_(size), tool_(tool)
+    // `image` (of `size` bytes, as load_com read it), `o` and `profile` (for
+    // --profile and --profile-json; may be null) outlive the driver.
+    EmuDriver(const RunOptions& o, const uint8_t* image, size_t size, const char* tool,
+              Profiler* profile = nullptr)
+        : o_(o), image_(image), size_(size), tool_(tool), profile_(profile)
     {
     }
     const ClockConfig* clock() const override { return &o_.clock; }
@@ -29,6 +32,7 @@ private:
     const uint8_t* image_;
     size_t size_;
     const char* tool_;
+    Profiler* profile_;
     EmuResult result_ = {};
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "../emu/elf.h"
 #include "emu_driver.h"
 #include "exit_codes.h"
 #include "run.h"
@@ -22,7 +23,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pc98emu: %s\n", msg);
         return loaded == pc98::ComLoad::Unfit ? pc98::EXIT_BAD_PROGRAM : pc98::EXIT_NO_PROGRAM;
     }
-    pc98::EmuDriver emulator(options, image, size, "pc98emu");
+    // The profile needs the program's symbols: without them it is refused
+    // before anything runs.
+    std::unique_ptr<pc98::Profiler> profile;
+    if (options.profile || options.profile_json) {
+        const std::string elf_path = pc98::elf_beside(options.program);
+        pc98::ElfFile elf;
+        if (!pc98::read_elf(elf_path.c_str(), elf, msg, sizeof msg)) {
+            std::fprintf(stderr, "pc98emu: --profile needs the program's symbols, in %s: %s\n",
+                         elf_path.c_str(), msg);
+            return pc98::EXIT_USAGE;
+        }
+        profile = std::make_unique<pc98::Profiler>(elf);
+    }
+    pc98::EmuDriver emulator(options, image, size, "pc98emu", profile.get());
     pc98::Run run(options, "pc98emu", emulator,
                   std::make_unique<pc98::Watch>(options.watch, options.palette, "pc98emu"));
     return run.run();

@@ -199,13 +199,14 @@ const OptionRow OPTIONS[] = {
          return nullptr;
      }},
     {"--max-instructions", "N", RUNNER_EMULATOR,
-     "stop a run that does not end within N (default\n2000000000)",
+     "stop a run that does not end within N\ninstructions (default 2000000000)",
      [](RunOptions& o, const char* v) -> const char* {
          return parse_decimal(v, 1, UINT64_MAX, o.max_instructions) ? nullptr : "a positive number";
      }},
     {"--max-seconds", "N", RUNNER_EMULATOR,
      "stop a run that does not end within N seconds of\nits own wall-clock time, the waits for a "
-     "key and\nfor the pace left out (default 60)",
+     "key and\nfor the pace left out (default: no wall-clock limit\nunless asked, so that a run "
+     "ends alike on any\nmachine, however busy)",
      [](RunOptions& o, const char* v) -> const char* {
          uint64_t n;
          if (!parse_decimal(v, 1, 1000000, n)) return "a number from 1 to 1000000";
@@ -228,15 +229,30 @@ const OptionRow OPTIONS[] = {
          return nullptr;
      }},
     {"--vram-wait", "N", RUNNER_EMULATOR,
-     "wait states on each video-memory and bank-register\naccess (default 0)",
+     "wait states, in bus clocks, on each video-memory\nand bank-register access (default 0)",
      [](RunOptions& o, const char* v) -> const char* {
          uint64_t n;
          if (!parse_decimal(v, 0, 1000, n)) return "a number from 0 to 1000";
          o.clock.vram_wait = (unsigned)n;
          return nullptr;
      }},
+    {"--ram-wait", "N", RUNNER_EMULATOR,
+     "wait states, in bus clocks, on each main-memory\nbus cycle (default 0)",
+     [](RunOptions& o, const char* v) -> const char* {
+         uint64_t n;
+         if (!parse_decimal(v, 0, 1000, n)) return "a number from 0 to 1000";
+         o.clock.ram_wait = (unsigned)n;
+         return nullptr;
+     }},
     {"--clocks-json", "FILE", RUNNER_EMULATOR, "the estimate per segment and in all, as JSON",
      [](RunOptions& o, const char* v) { return file_name(o.clocks_json, v); }},
+    {"--profile", "FILE", RUNNER_EMULATOR,
+     "calls, instructions, core and bus-wait clocks of each\nfunction of the program's symbols "
+     "(NAME.elf beside\nNAME.COM), self and with callees, as a table by\nclocks; without an "
+     "ELF: exit 64, nothing run",
+     [](RunOptions& o, const char* v) { return file_name(o.profile, v); }},
+    {"--profile-json", "FILE", RUNNER_EMULATOR, "the same profile as JSON",
+     [](RunOptions& o, const char* v) { return file_name(o.profile_json, v); }},
     {"--phases", "N,N,...", RUNNER_EMULATOR,
      "the event counts that end the demonstration's\nsegments (the host build's, as "
      "tools/demo gives\nthem), for the phase in the window's title",

@@ -33,9 +33,11 @@ struct RunOptions {
     uint64_t split_at[MAX_SEGMENTS] = {};
     int split_count = 0;
     uint64_t max_instructions = 2000000000ull;
-    unsigned max_seconds = 60;          // of wall-clock time
+    unsigned max_seconds = 0;           // of wall-clock time; 0: none (only when asked)
     ClockConfig clock;                  // --cpu, --mhz, --vram-wait
     const char* clocks_json = nullptr;  // the estimated clocks, per segment
+    const char* profile = nullptr;      // by function, as a table and as JSON
+    const char* profile_json = nullptr;
     WatchOptions watch;                 // --window, --record, --frame-ms, --pace
 };
 

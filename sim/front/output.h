@@ -42,6 +42,15 @@ private:
     char temp_[4096] = "";
 };
 
+// Removes the temporary file of every OutputFile still being written, for a
+// run stopped before its outputs are in place (the old files stay as they
+// were). Safe in a signal handler: it only unlinks.
+void remove_temporary_outputs();
+
+// Tells check_stdout why a write to standard output failed as it went (the
+// first reason told is kept): the flush at the end no longer knows.
+void stdout_write_failed(int error);
+
 // Flushes standard output and checks every write to it. False with a message
 // on stderr (prefixed by `tool`) when any failed.
 bool check_stdout(const char* tool);

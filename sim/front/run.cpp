@@ -5,6 +5,7 @@
 
 #include "exit_codes.h"
 #include "output.h"
+#include "stop_signals.h"
 
 namespace pc98 {
 
@@ -13,7 +14,7 @@ Run::Run(const RunOptions& o, const char* tool, Driver& driver, std::unique_ptr<
 {
 }
 
-Run::~Run() = default;
+Run::~Run() { catch_stop_signals(tool_, nullptr, o_.quiet); }  // its machine is gone
 
 int Run::run()
 {
@@ -21,16 +22,14 @@ int Run::run()
     if (watcher_) watcher_->configure(c);
     machine_.reset(new Machine(c));
     Machine& m = *machine_;
+    catch_stop_signals(tool_, &m, o_.quiet);
     if (!session_.start(m)) return EXIT_OUTPUT;  // the trace cannot be created: nothing ran
     TimeTick tick;
     if (watcher_) {
         switch (watcher_->start(m, driver_.clock())) {
-        case Watcher::Start::Started:
-            break;
-        case Watcher::Start::NoDisplay:
-            return EXIT_NO_DISPLAY;
-        case Watcher::Start::OutputFailed:
-            return EXIT_OUTPUT;
+        case Watcher::Start::Started: break;
+        case Watcher::Start::NoDisplay: return EXIT_NO_DISPLAY;
+        case Watcher::Start::OutputFailed: return EXIT_OUTPUT;
         }
         tick = watcher_->tick();
     }

@@ -81,7 +81,8 @@ bool Session::write_screen()
         std::snprintf(png_note_, sizeof png_note_, "PNG failed");
         return false;
     }
-    std::snprintf(png_note_, sizeof png_note_, "PNG %s (%ux%u, at the key wait)", o_.png, 640u, screen_rows_);
+    std::snprintf(png_note_, sizeof png_note_, "PNG %s (%ux%u, at the key wait)", o_.png, 640u,
+                  screen_rows_);
     return true;
 }
 
@@ -148,12 +149,9 @@ void Session::summary(const Machine& m, const char* extra, bool outputs_ok)
 int run_exit_code(const Machine& m)
 {
     switch (m.run()) {
-    case Machine::Run::Exited:
-        return m.exit_code();
-    case Machine::Run::Broken:
-        return EXIT_BREAK;
-    default:
-        return EXIT_FAULT;
+    case Machine::Run::Exited: return m.exit_code();
+    case Machine::Run::Broken: return EXIT_BREAK;
+    default: return EXIT_FAULT;
     }
 }
 

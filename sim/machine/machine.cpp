@@ -29,14 +29,15 @@ Machine::Machine(const MachineConfig& config) : config_(config)
     for (uint32_t i = 0; i < VRAM_SIZE; i++) vram[i] = 0;
     bank[0] = 0;
     bank[1] = 1;
-    work_045c =
-        config.no_extended_graphics ? (uint8_t)(config.work_045c & ~0x40) : config.work_045c;
-    work_054c = config.work_054c;
+    work_egc_flags = config.no_extended_graphics ? (uint8_t)(config.work_egc_flags & ~0x40)
+                                                 : config.work_egc_flags;
+    work_gdc_flags = config.work_gdc_flags;
     display = Display{true, 400, false};
     observer_count_ = 0;
     run_ = Run::Going;
     exit_code_ = 0;
     key_next_ = 0;
+    break_typed_ = false;
     misaligned_32_ = 0;
     console_len_ = 0;
     error_[0] = 0;
@@ -47,8 +48,8 @@ void Machine::snapshot(Snapshot& s) const
     for (uint32_t i = 0; i < VRAM_SIZE; i++) s.vram[i] = vram[i];
     s.bank[0] = bank[0];
     s.bank[1] = bank[1];
-    s.work_045c = work_045c;
-    s.work_054c = work_054c;
+    s.work_egc_flags = work_egc_flags;
+    s.work_gdc_flags = work_gdc_flags;
     s.display = display;
     s.run = run_;
     s.exit_code = exit_code_;
@@ -159,9 +160,9 @@ uint8_t Machine::work_read(uint16_t off)
 {
     uint8_t v = 0;
     if (off == 0x045C)
-        v = work_045c;
+        v = work_egc_flags;
     else if (off == 0x054C)
-        v = work_054c;
+        v = work_gdc_flags;
     else
         fail("work-area read outside 0000:045C and 0000:054C");
     if (observer_count_) note_access(Ev::WorkRead, 1, off, v);
@@ -171,7 +172,7 @@ uint8_t Machine::work_read(uint16_t off)
 void Machine::work_write(uint16_t off, uint8_t v)
 {
     if (off == 0x054C)
-        work_054c = v;
+        work_gdc_flags = v;
     else
         fail("work-area write outside 0000:054C");
     if (observer_count_) note_access(Ev::WorkWrite, 1, off, v);
@@ -235,12 +236,16 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
         e.a = (uint16_t)(ah << 8);
         for (const KeyWaitCallback& c : config_.on_key_wait)
             if (c.fn) c.fn(c.ctx, *this);
-        if (key_next_ >= config_.key_count) {
+        if (break_typed_) {
+            // DOS's own break handling ends the process (int 23h default).
+            break_typed_ = false;
+            run_ = Run::Broken;
+            r.ax = 0x0803;
+        } else if (key_next_ >= config_.key_count) {
             fail("int 21h AH=08h waits for a key, and no key is scripted");
         } else {
             const uint16_t k = config_.keys[key_next_++];
             if (k == KEY_BREAK) {
-                // DOS's own break handling ends the process (int 23h default).
                 run_ = Run::Broken;
                 r.ax = 0x0803;
             } else {

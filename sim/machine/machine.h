@@ -9,7 +9,7 @@
 // accesses as the bus sees them (an in-place increment of a register's low
 // byte is a byte read, then a byte write), so the same run yields the same
 // event trace under either. What a run is observed by (trace, digest,
-// segments) is an Observer that the runner attaches (sim/observer.h).
+// segments) is an Observer that the runner attaches (observer.h).
 //
 // No heap and no standard library here: the header is included by the host
 // build of the freestanding library.
@@ -72,9 +72,9 @@ struct SwitchFault {
 // added is called, in the order added: a runner's parts each add their own
 // and none stands in front of another.
 struct MachineConfig {
-    uint8_t work_045c = 0x40;           // bit 6: extended graphics present
-    uint8_t work_054c = 0x00;           // bit 7: graphics display on
-    bool no_extended_graphics = false;  // 045Ch without bit 6, whatever work_045c says
+    uint8_t work_egc_flags = 0x40;      // bit 6: extended graphics present
+    uint8_t work_gdc_flags = 0x00;      // bit 7: graphics display on
+    bool no_extended_graphics = false;  // 045Ch without bit 6, whatever work_egc_flags says
     SwitchFault fail_480 = {};          // int 18h AH=30h, AL=0Ch, BH=31h
     SwitchFault fail_400 = {};          // int 18h AH=30h, AL=08h, BH=21h
     uint16_t keys[MAX_KEYS] = {};       // characters, or KEY_BREAK
@@ -128,9 +128,9 @@ public:
 
     // --- The hardware state, open to the drivers and to tests. ---
     uint8_t vram[VRAM_SIZE];
-    uint16_t bank[2];   // bank register A (E000:0004), B (E000:0006)
-    uint8_t work_045c;  // extended graphics present: bit 6
-    uint8_t work_054c;  // graphics display on: bit 7
+    uint16_t bank[2];        // bank register A (E000:0004), B (E000:0006)
+    uint8_t work_egc_flags;  // extended graphics present: bit 6
+    uint8_t work_gdc_flags;  // graphics display on: bit 7
     Display display;
 
     // --- How the run stands. ---
@@ -139,9 +139,16 @@ public:
     const char* error() const { return error_; }  // the first fault, when Failed; else ""
     uint8_t keys_read() const { return key_next_; }
     // A key typed while the program runs (a window's keyboard): read after
-    // those before it; false when the queue is full.
-    bool type_key(uint16_t k) { return config_.add_key(k); }
-    bool key_waiting() const { return key_next_ < config_.key_count; }
+    // those before it; false when the queue is full. A break typed is never
+    // dropped: like the keyboard's break key it is taken at the next read,
+    // ahead of any key still queued.
+    bool type_key(uint16_t k)
+    {
+        if (k != KEY_BREAK) return config_.add_key(k);
+        break_typed_ = true;
+        return true;
+    }
+    bool key_waiting() const { return break_typed_ || key_next_ < config_.key_count; }
     uint32_t misaligned_32() const { return misaligned_32_; }  // 32-bit stores off a multiple of 4
     // The console output: its first CONSOLE_KEPT bytes, and how many were written.
     const uint8_t* console() const { return console_; }
@@ -214,6 +221,7 @@ private:
     Run run_;
     uint8_t exit_code_;
     uint8_t key_next_;
+    bool break_typed_;
     uint32_t misaligned_32_;
     uint32_t console_len_;
     uint8_t console_[CONSOLE_KEPT];
@@ -227,7 +235,7 @@ private:
 struct Snapshot {
     uint8_t vram[VRAM_SIZE];
     uint16_t bank[2];
-    uint8_t work_045c, work_054c;
+    uint8_t work_egc_flags, work_gdc_flags;
     Display display;
     Machine::Run run;
     uint8_t exit_code;

@@ -60,7 +60,6 @@ public:
     // Later calls do nothing.
     bool finish(const uint8_t* vram, const Display& d, uint64_t t_ns);
 
-    bool finished() const { return finished_; }
     // After finish().
     int frames() const { return gif_.frames(); }
     uint64_t last_ns() const { return pending_ns_; }  // when the last frame began

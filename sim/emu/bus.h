@@ -1,0 +1,71 @@
+// The processor's bus as the clock model sees it: bus cycles at the bus's
+// own clock, wait states on video memory (and the bank registers) and on
+// main memory, the i486's and the Pentium's write buffers, the 386's code
+// prefetch queue, and misaligned accesses split in two.
+//
+// Time is counted in ticks, half core clocks, so that the Pentium-90's bus
+// clock (1.5 core clocks) is a whole number of them.
+#pragma once
+
+#include <stdint.h>
+
+#include "clock.h"
+
+namespace pc98 {
+
+enum : unsigned { TICKS_PER_CLOCK = 2 };
+
+// What each processor's bus is.
+struct BusKind {
+    unsigned bus_ticks;      // a bus clock: 386 1:1, i486 DX2 1:2, Pentium 2:3 (in ticks 2, 4, 3)
+    unsigned write_buffers;  // writes posted before the core must wait (0: none)
+    bool fetch;              // code comes over the bus through the prefetch queue (the 386)
+    bool writes_through;     // main-memory writes go to the bus (the i486's write-through cache)
+    bool reads_cached;       // main-memory reads hit the cache
+    unsigned misaligned;     // core clocks an access across 4 bytes costs beside its bus cycles
+    unsigned width;          // bytes a bus cycle moves: an access across such a boundary is two
+};
+
+const BusKind& bus_kind(Cpu cpu);
+
+// Addresses at and above this are the video memory and the bank registers:
+// uncached, with the video wait states.
+enum : uint32_t { VIDEO_SPACE = 0xA0000 };
+
+class Bus {
+public:
+    Bus(Cpu cpu, unsigned vram_wait, unsigned ram_wait);
+
+    // The outcome of an access issued at some time: the core waits `wait`
+    // ticks before it can issue it (a full write buffer, a misalignment), and
+    // the instruction cannot end before `done` (the data of a read, the end of
+    // an unbuffered cycle).
+    struct Outcome {
+        uint64_t wait;
+        uint64_t done;
+    };
+    Outcome access(uint64_t t, uint32_t address, unsigned size, bool write);
+
+    // The 386: an instruction at code offset `off` of `len` bytes starts at
+    // `t`; the time its bytes are in the queue (t when they already are).
+    uint64_t fetch(uint64_t t, uint32_t off, unsigned len);
+    // A transfer taken at `t` empties the queue; its own price covered
+    // fetching the target's first instruction (`len` bytes at `off`).
+    void flush(uint64_t t, uint32_t off, unsigned len);
+
+    enum { QUEUE = 16, MAX_BUFFERS = 4 };
+
+private:
+    void fetch_until(uint64_t t);  // the prefetcher's cycles that start before t
+    void retire(uint64_t t);       // posted writes done by t leave the buffer
+
+    const BusKind& kind_;
+    uint64_t video_cycle_, ram_cycle_;   // one bus cycle, in ticks
+    uint64_t free_ = 0;                  // the bus is busy until then
+    uint64_t posted_[MAX_BUFFERS] = {};  // the posted writes' ends, oldest first
+    unsigned head_ = 0, count_ = 0;
+    int32_t queue_pos_ = -1;  // the 386: next code byte the core takes
+    int32_t fetched_ = -1;    // and the end of the bytes fetched
+};
+
+}  // namespace pc98

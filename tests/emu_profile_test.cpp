@@ -1,0 +1,241 @@
+// The profile by function: a program of known calls (tests/profile/calls.S)
+// whose calls, instructions and clocks are counted by hand, in-process and
+// through the runner's --profile and --profile-json.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emu_support.h"
+#include "scratch.h"
+#include "sim/emu/profile.h"
+
+namespace {
+
+// Counted from calls.S and crt0.S. Instructions: _start 8 before main (its
+// rep stosb over an empty .bss once) and 2 after; main 8; outer 1 + 3 x 4
+// + jmp; leaf 1 + 4 x 2 + ret; tail 2; rec 3 at each of its depths and two
+// more returns; the code under no symbol 2.
+//
+// i486 core clocks: _start movzwl 3+1 (prefix), cld 2, four moves and
+// subtractions 1 each, rep stosb of none 5, calll 3+1, then mov 1 and int
+// 30; main five calll 4, mov 1, xor 1, retl 5+1; outer mov 1, three rounds
+// of push 1, calll 4, pop 1, loop taken 7 twice and not taken 6, jmp 3;
+// leaf mov 1, four dec 1, jnz taken 3 three times and not taken 1, retl 6;
+// tail inc 1, retl 6; rec twice dec 1, jz not taken 1, calll 4, then dec 1,
+// jz taken 3, and three retl 6; the unnamed inc 1, retl 6.
+//
+// Bus wait at 0 wait states: the stack is in the cache, but a return
+// address across a 4-byte boundary costs 3 clocks, pushed or popped. From
+// SP = FFFEh: _start's call pushes at FFFAh (across), main's calls at FFF6h
+// (across) and its return pops FFFAh; outer's push of CX makes its calls
+// push at FFF0h (aligned), so leaf's return to outer is aligned and to main
+// not; tail returns for outer (FFF6h); rec's calls push at FFF2h and FFEEh,
+// all across, and its three returns pop them.
+//
+// A recursive function's total counts its outermost call only; code under
+// no symbol reached by a call counts as its caller's callee, never as a call.
+struct Expected {
+    const char* name;
+    uint64_t calls;
+    uint64_t self_instructions, total_instructions;
+    uint64_t self_core, total_core;  // i486, no wait states
+    uint64_t self_wait, total_wait;
+};
+
+const Expected EXPECTED[] = {
+    {"_start", 1, 10, 133, 4 + 2 + 4 + 5 + 4 + 1 + 30, 364, 3, 48},
+    {"main", 1, 8, 123, 5 * 4 + 1 + 1 + 6, 28 + 224 + 21 + 34 + 7, 6 * 3, 18 + 6 + 3 + 15 + 3},
+    {"outer", 2, 2 * 14, 2 * 14 + 6 * 10 + 2 * 2, 2 * (1 + 3 * 6 + 7 + 7 + 6 + 3),
+     84 + 6 * 21 + 2 * 7, 0, 2 * 3},
+    {"leaf", 7, 7 * 10, 7 * 10, 7 * (1 + 4 + 3 * 3 + 1 + 6), 7 * 21, 3, 3},
+    {"tail", 2, 2 * 2, 2 * 2, 2 * 7, 2 * 7, 2 * 3, 2 * 3},
+    {"rec", 3, 3 * 3 + 2, 3 * 3 + 2, 2 * 6 + 4 + 3 * 6, 34, 5 * 3, 5 * 3},
+    {"(no symbol)", 0, 2, 2, 1 + 6, 7, 3, 3},
+};
+
+const pc98::ProfileRow* row(const std::vector<pc98::ProfileRow>& rows, const char* name)
+{
+    for (const pc98::ProfileRow& r : rows)
+        if (r.name == name) return &r;
+    return nullptr;
+}
+
+TEST(EmuProfileTest, CallsInstructionsAndClocksByFunctionAreTheCountedOnes)
+{
+    pc98::ElfFile elf;
+    char msg[300];
+    ASSERT_TRUE(pc98::read_elf(PROFILED_ELF_PATH, elf, msg, sizeof msg)) << msg;
+    const std::vector<uint8_t> image = pc98test::read_bytes(PROFILED_COM_PATH);
+    for (pc98::Cpu cpu : {pc98::Cpu::I486, pc98::Cpu::None}) {
+        pc98::Profiler p(elf);
+        pc98::EmuOptions o;
+        o.clock.cpu = cpu;
+        o.profile = &p;
+        auto m = pc98test::new_machine();
+        const pc98::EmuResult r = pc98::run_com(*m, image.data(), image.size(), o);
+        ASSERT_EQ(m->run(), pc98::Machine::Run::Exited) << m->error();
+        const bool clocked = cpu != pc98::Cpu::None;
+        const std::vector<pc98::ProfileRow> rows = p.rows();
+        EXPECT_EQ(rows.size(), std::size(EXPECTED));
+        for (const Expected& e : EXPECTED) {
+            const pc98::ProfileRow* f = row(rows, e.name);
+            ASSERT_NE(f, nullptr) << e.name;
+            EXPECT_EQ(f->calls, e.calls) << e.name;
+            EXPECT_EQ(f->self.instructions, e.self_instructions) << e.name;
+            EXPECT_EQ(f->total.instructions, e.total_instructions) << e.name;
+            if (!clocked) continue;
+            EXPECT_EQ(f->self.core(), e.self_core) << e.name;
+            EXPECT_EQ(f->total.core(), e.total_core) << e.name;
+            EXPECT_EQ(f->self.bus_wait, e.self_wait) << e.name;
+            EXPECT_EQ(f->total.bus_wait, e.total_wait) << e.name;
+        }
+        // The run's whole is the runner's own count.
+        EXPECT_EQ(p.whole().instructions, r.instructions);
+        EXPECT_EQ(p.whole().instructions, 133u);
+        if (clocked) {
+            EXPECT_EQ(p.whole().clocks, r.clocks);
+            EXPECT_EQ(r.clocks, 364u + 48);
+            EXPECT_EQ(r.bus_wait_clocks, 48u);
+        }
+        // By self clocks (or instructions unclocked), most first.
+        const char* by_clocks[] = {"leaf", "outer", "_start", "rec", "main", "tail", "(no symbol)"};
+        const char* by_instructions[] = {"leaf", "outer", "rec",        "_start",
+                                         "main", "tail",  "(no symbol)"};
+        for (size_t i = 0; i < rows.size() && i < std::size(by_clocks); i++)
+            EXPECT_EQ(rows[i].name, clocked ? by_clocks[i] : by_instructions[i]) << i;
+    }
+}
+
+TEST(EmuProfileTest, WaitClocksGoToTheFunctionsThatAccessVideoMemory)
+{
+    // HELLO.COM's video-memory stores are all in the library's routines:
+    // their bus wait is theirs, and the functions' own add up to the run.
+    pc98::ElfFile elf;
+    char msg[300];
+    ASSERT_TRUE(pc98::read_elf(HELLO_ELF_PATH, elf, msg, sizeof msg)) << msg;
+    const std::vector<uint8_t> image = pc98test::read_bytes(HELLO_COM_PATH);
+    uint64_t clear_wait[2] = {};
+    for (unsigned wait : {0u, 3u}) {
+        pc98::Profiler p(elf);
+        pc98::EmuOptions o;
+        o.clock.cpu = pc98::Cpu::I486;
+        o.clock.vram_wait = wait;
+        o.profile = &p;
+        pc98::MachineConfig config;
+        config.add_key(0x0D);
+        auto m = pc98test::new_machine(config);
+        const pc98::EmuResult res = pc98::run_com(*m, image.data(), image.size(), o);
+        ASSERT_EQ(m->run(), pc98::Machine::Run::Exited) << m->error();
+        const std::vector<pc98::ProfileRow> rows = p.rows();
+        uint64_t wait_sum = 0, clock_sum = 0, insn_sum = 0;
+        for (const pc98::ProfileRow& r : rows) {
+            wait_sum += r.self.bus_wait;
+            clock_sum += r.self.clocks;
+            insn_sum += r.self.instructions;
+            EXPECT_LE(r.self.clocks, r.total.clocks) << r.name;
+            EXPECT_LE(r.self.bus_wait, r.total.bus_wait) << r.name;
+        }
+        EXPECT_EQ(wait_sum, p.whole().bus_wait);
+        EXPECT_EQ(clock_sum, res.clocks);
+        EXPECT_EQ(insn_sum, res.instructions);
+        const pc98::ProfileRow* clear = row(rows, "clear_pages_work");
+        const pc98::ProfileRow* start = row(rows, "_start");
+        ASSERT_NE(clear, nullptr);
+        ASSERT_NE(start, nullptr);
+        clear_wait[wait ? 1 : 0] = clear->self.bus_wait;
+        // The page clear makes nearly all the stores: at 3 wait states the
+        // most wait is its own.
+        if (wait) {
+            for (const pc98::ProfileRow& r : rows)
+                EXPECT_LE(r.self.bus_wait, clear->self.bus_wait) << r.name;
+        }
+        EXPECT_EQ(start->total.bus_wait, p.whole().bus_wait);
+        EXPECT_EQ(start->total.clocks, res.clocks);
+    }
+    EXPECT_GT(clear_wait[1], clear_wait[0]);
+}
+
+int emu(const pc98test::ScratchDir& dir, const std::string& args)
+{
+    return dir.shell("'" PC98EMU_PATH "' --no-png " + args + " >stdout.txt 2>stderr.txt");
+}
+
+// The table's line of a function, as words.
+std::vector<std::string> words_of(const std::string& table, const std::string& name)
+{
+    std::istringstream in(table);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, name.size() + 1, name + " ")) continue;
+        std::istringstream w(line);
+        std::vector<std::string> out;
+        for (std::string s; w >> s;)
+            if (s != "|") out.push_back(s);
+        return out;
+    }
+    return {};
+}
+
+TEST(EmuProfileTest, RunnerWritesTheTableAndJsonFromTheElfBesideTheProgram)
+{
+    const pc98test::ScratchDir dir;
+    ASSERT_EQ(dir.shell("cp '" PROFILED_COM_PATH "' P.COM && cp '" PROFILED_ELF_PATH "' P.elf"), 0);
+    ASSERT_EQ(emu(dir, "--cpu 486 --profile p.txt --profile-json p.json P.COM"), 0)
+        << dir.read("stderr.txt");
+    const std::string table = dir.read("p.txt");
+    // name, calls, self: instructions, core clocks, bus wait, share; total: the same.
+    const std::vector<std::string> leaf = words_of(table, "leaf");
+    ASSERT_EQ(leaf.size(), 10u) << table;
+    EXPECT_EQ(leaf[1], "7") << table;
+    EXPECT_EQ(leaf[2], "70") << table;
+    EXPECT_EQ(leaf[3], "147") << table;
+    EXPECT_EQ(leaf[4], "3") << table;
+    EXPECT_EQ(leaf[5], "36.4%") << table;  // 147 + 3 of 364 + 48
+    EXPECT_EQ(leaf[9], "36.4%") << table;
+    const std::vector<std::string> main = words_of(table, "main");
+    ASSERT_EQ(main.size(), 10u) << table;
+    EXPECT_EQ(main[6], "123") << table;
+    EXPECT_EQ(main[7], "314") << table;
+    EXPECT_NE(table.find("412 clocks (0.000 s), 48 of them bus wait; 133 instructions"),
+              std::string::npos)
+        << table;
+    // Sorted by self clocks: leaf, outer, _start, rec, main, tail.
+    EXPECT_LT(table.find("\nleaf "), table.find("\nouter ")) << table;
+    EXPECT_LT(table.find("\nouter "), table.find("\n_start ")) << table;
+    EXPECT_LT(table.find("\n_start "), table.find("\nrec ")) << table;
+    EXPECT_LT(table.find("\nmain "), table.find("\ntail ")) << table;
+
+    const std::string json = dir.read("p.json");
+    EXPECT_EQ(json.find("{\"program\": \"P.COM\", \"cpu\": \"486\", \"mhz\": 66, \"vram_wait\": 0, "
+                        "\"instructions\": 133, \"clocks\": 412, \"bus_wait_clocks\": 48, "),
+              0u)
+        << json;
+    EXPECT_NE(json.find("{\"name\": \"leaf\", \"symbol\": \"leaf\", \"address\": "),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"calls\": 7, \"self\": {\"instructions\": 70, \"clocks\": 150, "
+                        "\"core_clocks\": 147, \"bus_wait_clocks\": 3, \"share\": 0.364078}"),
+              std::string::npos)
+        << json;
+
+    // Without a processor: calls and instructions.
+    ASSERT_EQ(emu(dir, "--profile p.txt P.COM"), 0) << dir.read("stderr.txt");
+    const std::vector<std::string> plain = words_of(dir.read("p.txt"), "outer");
+    ASSERT_EQ(plain.size(), 6u) << dir.read("p.txt");
+    EXPECT_EQ(plain[1], "2");
+    EXPECT_EQ(plain[2], "28");
+    EXPECT_EQ(plain[4], "92");
+
+    // Without the ELF beside it: refused before the run, the file named.
+    ASSERT_EQ(dir.shell("rm P.elf p.txt"), 0);
+    EXPECT_EQ(emu(dir, "--profile p.txt P.COM"), 64);
+    EXPECT_NE(dir.read("stderr.txt").find("P.elf"), std::string::npos) << dir.read("stderr.txt");
+    EXPECT_EQ(dir.read("stdout.txt"), "");
+    EXPECT_FALSE(dir.exists("p.txt"));
+    EXPECT_EQ(emu(dir, "--profile-json x.json P.COM"), 64);
+    EXPECT_EQ(emu(dir, "--profile"), 64);
+}
+
+}  // namespace
