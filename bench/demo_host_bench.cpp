@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "demo/demo.h"
+#include "demo/phase_names.h"
 #include "sim/host/host_run.h"
 #include "sim/machine/machine.h"
 
@@ -15,10 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const SEGMENT_NAMES[] = {
-    "start-up",         "page clear", "phase 1 boxes", "phase 2 lines", "phase 3 pixels",
-    "phase 4 outlines", "end"};
-enum { SEGMENTS = 7 };
+enum { SEGMENTS = DEMO_SEGMENT_COUNT };
 
 struct Timing {
     Clock::time_point last;
@@ -68,7 +66,7 @@ int main(int argc, char** argv)
     }
     std::printf("host build, whole demonstration, best of %d runs (trace off)\n", runs);
     for (int i = 0; i < SEGMENTS; i++)
-        std::printf("  %-18s %9.3f ms\n", SEGMENT_NAMES[i], best[i] * 1e3);
+        std::printf("  %-18s %9.3f ms\n", DEMO_SEGMENT_NAMES[i], best[i] * 1e3);
     std::printf("  %-18s %9.3f ms\n", "all", best[SEGMENTS] * 1e3);
     return 0;
 }

@@ -3,7 +3,7 @@
 if(TARGET pc98emu_core AND TARGET DEMO)
   add_executable(bench_emu_demo ${CMAKE_CURRENT_SOURCE_DIR}/emu_demo_bench.cpp)
   pc98_host_target(bench_emu_demo)
-  target_link_libraries(bench_emu_demo PRIVATE pc98emu_core demo_host)
+  target_link_libraries(bench_emu_demo PRIVATE pc98emu_core)
   add_custom_target(bench-emu
     COMMAND bench_emu_demo $<TARGET_PROPERTY:DEMO,COM_FILE>
     DEPENDS bench_emu_demo DEMO

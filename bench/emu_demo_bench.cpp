@@ -9,9 +9,9 @@
 // one is given (--baseline FILE.COM, or the directory in PC98_BASELINE
 // holding DEMO.COM). --clocks-only leaves out the wall times.
 //
-// Segments are cut where the host build marks them: one host run in this
-// process gives the event counts, and the emulator run ends its segments at
-// the same counts, so the digests also show both builds store for store.
+// Segments are cut at the program's own marks (read from DEMO.elf beside
+// DEMO.COM): one marked run gives the event counts where they end, and every
+// other run, the baseline's too, ends its segments at the same counts.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -23,12 +23,11 @@
 #include <vector>
 
 #include "sim/emu/bus.h"
+#include "demo/phase_names.h"
 #include "sim/emu/emu.h"
-#include "sim/host/host_run.h"
+#include "sim/emu/marks.h"
 #include "sim/machine/machine.h"
 #include "sim/machine/observer.h"
-
-extern int demo_main();
 
 namespace {
 
@@ -39,11 +38,12 @@ struct Segment {
     double reference;  // millions of instructions, hand-written 386 version
 };
 const Segment SEGMENTS[] = {
-    {"start-up", 0},         {"page clear", 0.13},     {"phase 1 boxes", 17.8},
-    {"phase 2 lines", 50.2}, {"phase 3 pixels", 5.84}, {"phase 4 outlines", 10.6},
-    {"key wait and end", 0},
+    {DEMO_SEGMENT_NAMES[0], 0},    {DEMO_SEGMENT_NAMES[1], 0.13}, {DEMO_SEGMENT_NAMES[2], 17.8},
+    {DEMO_SEGMENT_NAMES[3], 50.2}, {DEMO_SEGMENT_NAMES[4], 5.84}, {DEMO_SEGMENT_NAMES[5], 10.6},
+    {DEMO_SEGMENT_NAMES[6], 0},
 };
 const int SEGMENT_COUNT = sizeof SEGMENTS / sizeof SEGMENTS[0];
+static_assert(SEGMENT_COUNT == DEMO_SEGMENT_COUNT, "a figure a segment");
 const double REFERENCE_ALL = 84.5;
 
 struct Times {
@@ -82,7 +82,7 @@ struct WriteCount final : pc98::TraceSink {
     }
 };
 
-// One priced run cut into the host's segments: instructions and clocks of each.
+// One priced run cut into the marked run's segments: instructions and clocks of each.
 struct Priced {
     pc98::ClockConfig clock;
     bool ok = false;
@@ -92,7 +92,7 @@ struct Priced {
     uint64_t all_instructions = 0, all_clocks = 0, bus_wait_clocks = 0;
     uint64_t writes[pc98::MAX_SEGMENTS] = {};  // video-memory stores and bank-register writes
     uint64_t all_writes = 0;
-    bool same_events = true;  // every segment's digest is the host's
+    bool same_events = true;  // every segment's digest is the marked run's
 
     // Seconds of `clocks` at this processor's rate.
     double seconds(uint64_t c) const { return c / (clock.mhz * 1e6); }
@@ -105,14 +105,14 @@ struct Priced {
 };
 
 void price(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
-           const pc98::Observer& host, Priced& p)
+           const pc98::Observer& marked, Priced& p)
 {
     std::unique_ptr<pc98::Machine> m(new pc98::Machine(config));
     WriteCount count;
     pc98::ObserverConfig oc;
     oc.digest = true;
     oc.sink = &count;
-    for (int i = 0; i + 1 < SEGMENT_COUNT; i++) oc.split_at[i] = host.segment(i).end;
+    for (int i = 0; i + 1 < SEGMENT_COUNT; i++) oc.split_at[i] = marked.segment(i).end;
     oc.split_count = SEGMENT_COUNT - 1;
     pc98::Observer seg(oc);
     count.segments = &seg;
@@ -131,7 +131,7 @@ void price(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
         const bool last = i + 1 == SEGMENT_COUNT;
         const uint64_t insn_at = last ? r.instructions : seg.segment(i).instructions;
         const uint64_t clock_at = last ? r.clocks : seg.segment(i).clocks;
-        if (seg.segment(i).digest != host.segment(i).digest) p.same_events = false;
+        if (seg.segment(i).digest != marked.segment(i).digest) p.same_events = false;
         p.instructions[i] = insn_at - insn_before;
         p.clocks[i] = clock_at - clock_before;
         insn_before = insn_at;
@@ -150,7 +150,7 @@ void price(const std::vector<uint8_t>& image, const pc98::MachineConfig& config,
 // Every processor at every wait state, a few runs at a time: they are
 // independent. Progress on stderr as each ends.
 std::vector<Priced> price_all(const char* what, const std::vector<uint8_t>& image,
-                              const pc98::MachineConfig& config, const pc98::Observer& host)
+                              const pc98::MachineConfig& config, const pc98::Observer& marked)
 {
     std::vector<Priced> out;
     for (const Processor& p : PROCESSORS)
@@ -165,7 +165,7 @@ std::vector<Priced> price_all(const char* what, const std::vector<uint8_t>& imag
     for (size_t first = 0; first < out.size(); first += at_once) {
         std::vector<std::thread> threads;
         for (size_t i = first; i < out.size() && i < first + at_once; i++)
-            threads.emplace_back(price, std::cref(image), std::cref(config), std::cref(host),
+            threads.emplace_back(price, std::cref(image), std::cref(config), std::cref(marked),
                                  std::ref(out[i]));
         for (std::thread& t : threads) t.join();
         const size_t done = first + at_once < out.size() ? first + at_once : out.size();
@@ -243,7 +243,7 @@ bool read_image(const char* tool, const char* path, std::vector<uint8_t>& out)
 // The instructions and the emulator's wall time per segment (one run with
 // the digest on), and the best wall time of `runs` plain runs.
 bool wall_times(const char* tool, const std::vector<uint8_t>& current,
-                const pc98::MachineConfig& config, const pc98::Observer& host_seg, int runs)
+                const pc98::MachineConfig& config, const pc98::Observer& marked_seg, int runs)
 {
     const size_t size = current.size();
     // One emulator run cut into the same segments (digest on), then plain
@@ -252,7 +252,7 @@ bool wall_times(const char* tool, const std::vector<uint8_t>& current,
     Times times;
     pc98::ObserverConfig oc;
     oc.digest = true;
-    for (int i = 0; i + 1 < SEGMENT_COUNT; i++) oc.split_at[i] = host_seg.segment(i).end;
+    for (int i = 0; i + 1 < SEGMENT_COUNT; i++) oc.split_at[i] = marked_seg.segment(i).end;
     oc.split_count = SEGMENT_COUNT - 1;
     oc.on_segment_end = {segment_end, &times};
     pc98::Observer seg(oc);
@@ -283,22 +283,20 @@ bool wall_times(const char* tool, const std::vector<uint8_t>& current,
     }
 
     std::printf("DEMO.COM: %zu bytes; under the CPU emulator (a rep of n counts n + 1)\n\n", size);
-    std::printf("%-18s %14s %10s %7s %12s %8s\n", "segment", "instructions", "386 hand", "ratio",
-                "wall (ms)*", "trace");
+    std::printf("%-18s %14s %10s %7s %12s\n", "segment", "instructions", "386 hand", "ratio",
+                "wall (ms)*");
     uint64_t previous = 0;
     for (int i = 0; i < SEGMENT_COUNT; i++) {
         const uint64_t at = i + 1 < SEGMENT_COUNT ? seg.segment(i).instructions : cut.instructions;
         const uint64_t n = at - previous;
         previous = at;
-        const bool same = seg.segment(i).digest == host_seg.segment(i).digest &&
-                          seg.segment(i).end == host_seg.segment(i).end;
         if (SEGMENTS[i].reference > 0)
-            std::printf("%-18s %14" PRIu64 " %9.2fM %6.2fx %12.1f %8s\n", SEGMENTS[i].name, n,
+            std::printf("%-18s %14" PRIu64 " %9.2fM %6.2fx %12.1f\n", SEGMENTS[i].name, n,
                         SEGMENTS[i].reference, n / (SEGMENTS[i].reference * 1e6),
-                        times.seconds[i] * 1e3, same ? "= host" : "DIFFERS");
+                        times.seconds[i] * 1e3);
         else
-            std::printf("%-18s %14" PRIu64 " %10s %7s %12.1f %8s\n", SEGMENTS[i].name, n, "", "",
-                        times.seconds[i] * 1e3, same ? "= host" : "DIFFERS");
+            std::printf("%-18s %14" PRIu64 " %10s %7s %12.1f\n", SEGMENTS[i].name, n, "", "",
+                        times.seconds[i] * 1e3);
     }
     std::printf("%-18s %14" PRIu64 " %9.2fM %6.2fx\n", "all", cut.instructions, REFERENCE_ALL,
                 cut.instructions / (REFERENCE_ALL * 1e6));
@@ -352,30 +350,40 @@ int main(int argc, char** argv)
     pc98::MachineConfig config;
     config.add_key(0x0D);
 
-    // The host build's segments.
-    std::fprintf(stderr, "%s: the host build's run, for the segments\n", argv[0]);
-    std::unique_ptr<pc98::Machine> host(new pc98::Machine(config));
-    pc98::ObserverConfig host_oc;
-    host_oc.digest = true;
-    pc98::Observer host_seg(host_oc);
-    host->attach(&host_seg);
-    pc98::host_run(*host, &demo_main);
-    host_seg.end_segment();
-    if (host_seg.segment_count() != SEGMENT_COUNT) {
-        std::fprintf(stderr, "%s: the host run has %d segments, not %d\n", argv[0],
-                     host_seg.segment_count(), SEGMENT_COUNT);
+    // The segments: one run marked where the program marks them.
+    std::vector<pc98::ComMark> marks;
+    char msg[600];
+    if (!pc98::read_com_marks(pc98::elf_beside(program).c_str(), marks, msg, sizeof msg) ||
+        marks.empty()) {
+        std::fprintf(stderr, "%s: no marks in %s: the segments cannot be cut\n", argv[0],
+                     pc98::elf_beside(program).c_str());
+        return 66;
+    }
+    std::unique_ptr<pc98::Machine> first(new pc98::Machine(config));
+    pc98::ObserverConfig marked_oc;
+    marked_oc.digest = true;
+    pc98::Observer marked_seg(marked_oc);
+    first->attach(&marked_seg);
+    pc98::EmuOptions eo;
+    eo.marks = marks.data();
+    eo.mark_count = (int)marks.size();
+    pc98::run_com(*first, current.data(), current.size(), eo);
+    marked_seg.end_segment();
+    if (marked_seg.segment_count() != SEGMENT_COUNT) {
+        std::fprintf(stderr, "%s: the marked run has %d segments, not %d\n", argv[0],
+                     marked_seg.segment_count(), SEGMENT_COUNT);
         return 1;
     }
 
     if (!clocks_only) {
         std::fprintf(stderr, "%s: the emulator's wall time, %d runs\n", argv[0], runs + 1);
-        if (!wall_times(argv[0], current, config, host_seg, runs)) return 1;
+        if (!wall_times(argv[0], current, config, marked_seg, runs)) return 1;
     }
 
     // The clock model's estimate.
-    const std::vector<Priced> now = price_all("this build", current, config, host_seg);
+    const std::vector<Priced> now = price_all("this build", current, config, marked_seg);
     std::vector<Priced> then;
-    if (!base_image.empty()) then = price_all("the baseline", base_image, config, host_seg);
+    if (!base_image.empty()) then = price_all("the baseline", base_image, config, marked_seg);
     for (const Priced& p : then.empty() ? now : then)
         if (!p.ok || !find(now, p.clock.cpu, p.clock.vram_wait).ok) {
             std::fprintf(stderr, "%s: a %s run did not end with exit code 0: %s\n", argv[0],
@@ -387,7 +395,7 @@ int main(int argc, char** argv)
     print_estimates(now, then.empty() ? nullptr : &then);
     if (!then.empty() && !then.front().same_events)
         std::printf(
-            "\nnote: the baseline's events differ from the host build's, so its segments "
-            "are cut\nat the same event counts but may not end where its phases do\n");
+            "\nnote: the baseline's events differ from this build's, so its segments are cut\n"
+            "at the same event counts but may not end where its phases do\n");
     return 0;
 }

@@ -6,56 +6,114 @@
 // machine spends, so they have no target of their own. Then the clock
 // model's clocks per call and per pixel on a 486, beside a baseline build's
 // when PC98_BASELINE names a directory holding its CNT_*.COM.
+// The drawing routines on the real binary: instructions and clocks per call
+// through the call interface (sim/emu/call.h: the caller's sequence, the
+// call and the routine), each shape called 1000 times with fixed arguments
+// on one machine. Beside the instructions, what a hand-written 386 version
+// executes under the same emulator, for reference: instructions are not what
+// the machine spends, so they have no target of their own. Then the clock
+// model's clocks per call and per pixel on a 486, beside a baseline build's
+// when PC98_BASELINE names a directory holding its GFXBENCH.COM and
+// GFXBENCH.elf; and what a million calls leave in memory.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "sim/emu/emu.h"
+#include "sim/emu/call.h"
 #include "sim/machine/machine.h"
 
 namespace {
 
-const double CALLS = 1000;
+const int CALLS = 1000;
 
-bool count(const char* path, uint64_t& n, pc98::Cpu cpu = pc98::Cpu::None)
+struct Shape {
+    const char* name;
+    const char* routine;
+    std::vector<pc98::Arg> args;
+};
+const std::vector<Shape>& shapes()
 {
-    static uint8_t image[pc98::COM_MAX_SIZE + 1];
-    size_t size;
-    char msg[512];
-    if (pc98::load_com(path, image, size, msg, sizeof msg) != pc98::ComLoad::Loaded) {
-        std::fprintf(stderr, "%s\n", msg);
-        return false;
-    }
-    std::unique_ptr<pc98::Machine> m(new pc98::Machine);
-    pc98::EmuOptions o;
-    o.clock.cpu = cpu;
-    const pc98::EmuResult r = pc98::run_com(*m, image, size, o);
-    if (r.status != pc98::EmuStatus::Ran || m->run() != pc98::Machine::Run::Exited) {
-        std::fprintf(stderr, "%s: %s%s\n", path, r.message, m->error());
-        return false;
-    }
-    n = cpu == pc98::Cpu::None ? r.instructions : r.clocks;
-    return true;
+    static const std::vector<Shape> s = {
+        {"PIXEL", "put_pixel", {100, 100, 5, 0}},
+        {"LINE0_LONG", "draw_line", {639, 0, 0, 479, 5, 0}},
+        {"LINE0_SHORT", "draw_line", {7, 10, 0, 13, 5, 0}},
+        {"LINE1_LONG", "draw_line", {0, 0, 639, 479, 5, 0}},
+        {"LINE1_SHORT", "draw_line", {0, 10, 7, 13, 5, 0}},
+        {"LINE2_LONG", "draw_line", {100, 0, 0, 479, 5, 0}},
+        {"LINE2_SHORT", "draw_line", {3, 10, 0, 17, 5, 0}},
+        {"LINE3_LONG", "draw_line", {0, 0, 100, 479, 5, 0}},
+        {"LINE3_SHORT", "draw_line", {0, 10, 3, 17, 5, 0}},
+        {"BOX_ALIGNED", "fill_box", {40, 100, 71, 131, 5, 0}},
+        {"BOX_UNALIGNED", "fill_box", {41, 100, 72, 131, 5, 0}},
+        {"OUTLINE", "draw_box", {41, 100, 72, 131, 5, 0}},
+    };
+    return s;
 }
 
 using PerCall = std::map<std::string, double>;
 
-// Clocks per call of each shape: the program's clocks less the NONE one's.
-bool clocks_per_call(const std::map<std::string, std::string>& files, PerCall& out)
+// Instructions (Cpu::None) or clocks per call of each shape.
+bool per_call(const char* com, const char* elf, pc98::Cpu cpu, PerCall& out)
 {
-    std::map<std::string, uint64_t> total;
-    for (const auto& [shape, path] : files) {
-        uint64_t n;
-        if (!count(path.c_str(), n, pc98::Cpu::I486)) return false;
-        total[shape] = n;
+    pc98::DosLibrary lib;
+    char msg[512];
+    if (!lib.load(com, elf, msg, sizeof msg)) {
+        std::fprintf(stderr, "%s\n", msg);
+        return false;
     }
-    if (!total.count("NONE")) return false;
-    for (const auto& [shape, n] : total) out[shape] = ((double)n - total["NONE"]) / CALLS;
+    pc98::CallOptions o;
+    o.clock.cpu = cpu;
+    for (const Shape& s : shapes()) {
+        std::unique_ptr<pc98::Machine> m(new pc98::Machine);
+        uint64_t total = 0;
+        for (int i = 0; i < CALLS; i++) {
+            const pc98::CallResult r = lib.call(*m, s.routine, s.args.data(), s.args.size(), o);
+            if (!r.ok) {
+                std::fprintf(stderr, "%s\n", r.error);
+                return false;
+            }
+            total += r.clocks;
+        }
+        out[s.name] = (double)total / CALLS;
+    }
     return true;
 }
+
+long rss_kb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
+// What the interface keeps per call: a million calls, each with other
+// arguments, on one library.
+void memory_per_call(const char* com, const char* elf)
+{
+    pc98::DosLibrary lib;
+    char msg[512];
+    if (!lib.load(com, elf, msg, sizeof msg)) return;
+    std::unique_ptr<pc98::Machine> m(new pc98::Machine);
+    const int N = 1000000;
+    lib.call(*m, "put_pixel", {0, 0, 1, 0});
+    const long before = rss_kb();
+    for (int i = 0; i < N; i++)
+        lib.call(*m, "put_pixel", {(uint16_t)(i % 640), (uint16_t)(i / 640 % 480), (uint16_t)i, 0});
+    const long after = rss_kb();
+    std::printf(
+        "\nthe call interface: %d put_pixel calls, resident memory %ld KB before, %ld KB "
+        "after (%.1f bytes a call)\n",
+        N, before, after, (after - before) * 1024.0 / N);
+}
+
+using PerCall = std::map<std::string, double>;
 
 // What a line costs a pixel and a call beyond its pixels, from its long and
 // short line.
@@ -124,36 +182,19 @@ void print_clocks(const PerCall& now, const PerCall* base)
 
 int main(int argc, char** argv)
 {
-    std::map<std::string, double> per_call;  // shape -> instructions per call
-    std::map<std::string, uint64_t> total;
-    std::map<std::string, std::string> files, base_files;
-    const char* base_dir = std::getenv("PC98_BASELINE");
-    for (int i = 1; i < argc; i++) {
-        const char* eq = std::strchr(argv[i], '=');
-        if (!eq) {
-            std::fprintf(stderr, "usage: %s SHAPE=FILE.COM...\n", argv[0]);
-            return 64;
-        }
-        uint64_t n;
-        if (!count(eq + 1, n)) return 1;
-        const std::string shape(argv[i], (size_t)(eq - argv[i]));
-        total[shape] = n;
-        files[shape] = eq + 1;
-        if (base_dir && *base_dir)
-            base_files[shape] = std::string(base_dir) + "/CNT_" + shape + ".COM";
-    }
-    if (!total.count("NONE")) {
-        std::fprintf(stderr, "%s: the NONE program is missing\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s IMAGE.COM IMAGE.elf\n", argv[0]);
         return 64;
     }
-    for (const auto& [shape, n] : total) per_call[shape] = ((double)n - total["NONE"]) / CALLS;
+    PerCall instructions, clocks, base_clocks;
+    if (!per_call(argv[1], argv[2], pc98::Cpu::None, instructions)) return 1;
 
     std::printf(
-        "drawing routines on DEMO.COM's code under the CPU emulator (a rep of n counts n + 1)\n\n");
+        "drawing routines on the library's code under the CPU emulator, through the call "
+        "interface (a rep of n counts n + 1)\n\n");
     std::printf("%-42s %10s %10s %8s\n", "work", "per call", "per pixel", "386 hand");
     auto row = [&](const char* work, const char* shape, double pixels, double hand) {
-        if (!per_call.count(shape)) return;
-        const double c = per_call[shape];
+        const double c = instructions[shape];
         std::printf("%-42s %10.1f %10.2f %8.0f\n", work, c, c / pixels, hand);
     };
     row("put_pixel (with call and return)", "PIXEL", 1, 13);
@@ -167,17 +208,23 @@ int main(int argc, char** argv)
                 "per pixel", "per call beyond");
     for (const LineCase& c : LINE_CASES) {
         double pixel, beyond;
-        if (!line_figures(per_call, c, pixel, beyond)) continue;
-        std::printf("%-28s %10.1f %10.1f %14.2f %16.1f\n", c.name, per_call[c.long_shape],
-                    per_call[c.short_shape], pixel, beyond);
+        if (!line_figures(instructions, c, pixel, beyond)) continue;
+        std::printf("%-28s %10.1f %10.1f %14.2f %16.1f\n", c.name, instructions[c.long_shape],
+                    instructions[c.short_shape], pixel, beyond);
     }
     std::printf("%-28s %10s %10s %14s %16s\n", "  hand-written 386 version", "", "", "6.0", "32");
 
-    PerCall clocks, base_clocks;
-    if (!clocks_per_call(files, clocks)) return 1;
-    const bool have_base = !base_files.empty() && clocks_per_call(base_files, base_clocks);
-    if (!base_files.empty() && !have_base)
-        std::fprintf(stderr, "%s: no baseline figures from %s\n", argv[0], base_dir);
+    if (!per_call(argv[1], argv[2], pc98::Cpu::I486, clocks)) return 1;
+    const char* base_dir = std::getenv("PC98_BASELINE");
+    bool have_base = false;
+    if (base_dir && *base_dir) {
+        const std::string com = std::string(base_dir) + "/GFXBENCH.COM";
+        const std::string elf = std::string(base_dir) + "/GFXBENCH.elf";
+        have_base = per_call(com.c_str(), elf.c_str(), pc98::Cpu::I486, base_clocks);
+        if (!have_base)
+            std::fprintf(stderr, "%s: no baseline figures from %s\n", argv[0], base_dir);
+    }
     print_clocks(clocks, have_base ? &base_clocks : nullptr);
+    memory_per_call(argv[1], argv[2]);
     return 0;
 }

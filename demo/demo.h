@@ -21,7 +21,9 @@ void line_to(int16_t x, int16_t y, int16_t colour);
 // 30000 boxes, 30000 connected lines, 640 x 480 random pixels, 30000 outlines.
 void run_drawing_phases();
 
-// Where the host's trace cuts its segments (no cost in the DOS program).
+// Where the trace's segments end: the host build marks its trace there, the
+// DOS build leaves a label there (no instruction) that the emulator marks its
+// trace at. The segments' names are in phase_names.h.
 enum : uint16_t {
     MARK_START_UP = 1,
     MARK_PAGE_CLEAR,

@@ -48,9 +48,12 @@ static const volatile uint16_t END_X = WIDTH, END_Y = HEIGHT;
 // order, the far corner at most (638, 478).
 typedef GFX_CALL void Square(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
                              uint16_t page);
-static inline __attribute__((always_inline)) void random_squares(uint32_t& state, Square* draw)
+// `mark`, unless 0, at the first square: the end of the phase before.
+static inline __attribute__((always_inline)) void random_squares(uint32_t& state, Square* draw,
+                                                                 uint16_t mark)
 {
     for (int16_t i = 0; i < FIGURES; i++) {
+        if (mark) trace_mark_first(mark, i == 0);
         int16_t x = random_below(state, CORNER_X);
         int16_t y = random_below(state, CORNER_Y);
         int16_t c = random_colour(state);
@@ -62,7 +65,7 @@ static inline __attribute__((always_inline)) void random_squares(uint32_t& state
 void run_drawing_phases()
 {
     uint32_t state = random_state;
-    random_squares(state, fill_box);
+    random_squares(state, fill_box, 0);
     trace_mark(MARK_BOXES);
 
     for (int16_t i = 0; i < FIGURES; i++) {
@@ -77,9 +80,7 @@ void run_drawing_phases()
 #pragma GCC unroll 8  // the loop's own count and test are most of what a pixel costs here
         for (int16_t x = 0; x < WIDTH; x++)
             put_pixel((uint16_t)x, (uint16_t)y, (uint16_t)random_colour(state), 0);
-    trace_mark(MARK_PIXELS);
-
-    random_squares(state, draw_box);
+    random_squares(state, draw_box, MARK_PIXELS);
     random_state = state;
     trace_mark(MARK_OUTLINES);
 }

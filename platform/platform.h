@@ -28,7 +28,8 @@
 //   outb(v, port)
 //   cld()                                    string direction ascending
 //   intcall<Vector>(in, out)                 one BIOS or DOS call
-//   trace_mark(id)                           the host trace's segments; DOS: nothing
+//   trace_mark(id)                           a segment mark; DOS: a label, no code
+//   trace_mark_first(id, first)              the same at a loop's top, `first` its first pass
 // and two frames for a library routine that keeps the caller's flags:
 //   PF_KEEP_FLAGS2(routine, work)   routine(a, b): two arguments
 //   PF_KEEP_FLAGS6(routine, work)   routine(a, ..., f): six arguments

@@ -1,13 +1,21 @@
-// Calls into the real binary: arguments and results under the library's
-// convention, the trace of a call, and the calls that must be stopped.
+// Calls into the real binary: arguments and results under both conventions,
+// the data area, the clock figure, the trace of a call, the calls that must
+// be stopped, and the images that must not load.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "emu_support.h"
 #include "sim/emu/call.h"
 
 namespace {
+
+using pc98::Arg;
 
 class CountingSink final : public pc98::TraceSink {
 public:
@@ -33,6 +41,12 @@ protected:
         delete lib_;
         lib_ = nullptr;
     }
+    static pc98::CallOptions flags(uint32_t eflags)
+    {
+        pc98::CallOptions o;
+        o.eflags = eflags;
+        return o;
+    }
     static pc98::DosLibrary* lib_;
 };
 
@@ -42,27 +56,60 @@ TEST_F(EmuCallTest, FindsRoutinesByTheirPlainNames)
 {
     EXPECT_TRUE(lib_->has("fill_box"));
     EXPECT_TRUE(lib_->has("probe_sum"));
+    EXPECT_TRUE(lib_->has("probe_cdecl"));
     EXPECT_FALSE(lib_->has("fill"));
     EXPECT_FALSE(lib_->has("_Z8fill_boxtttttt"));
 }
 
-TEST_F(EmuCallTest, PassesArgumentsInRegistersThenStackSlotsAndReturnsAx)
+TEST_F(EmuCallTest, PassesArgumentsInRegistersThenStackSlotsAndCountsTheCallersSequence)
 {
     auto m = pc98test::new_machine();
     const pc98::CallResult r = lib_->call(*m, "probe_sum", {1, 20, 300, 4000, 50000});
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.ax, 54321);
-    EXPECT_EQ(r.instructions, 5u);
+    // Two pushes, three loads and the call, then the routine's five.
+    EXPECT_EQ(r.instructions, 6u + 5u);
+    EXPECT_EQ(r.clocks, r.instructions);  // no processor: a clock an instruction
+    EXPECT_EQ(r.stores, 0u);              // its stack is its own
+}
+
+TEST_F(EmuCallTest, WidensEachArgumentByItsTypeAndReturnsEdxEax)
+{
+    auto m = pc98test::new_machine();
+    const pc98::CallResult mul =
+        lib_->call(*m, "probe_mul", {Arg::u32(0x12345678), Arg::u32(0x100)});
+    ASSERT_TRUE(mul.ok) << mul.error;
+    EXPECT_EQ(mul.eax, 0x34567800u);
+    EXPECT_EQ(mul.edx, 0x12u);
+    EXPECT_EQ(mul.ax, 0x7800);
+    EXPECT_EQ(mul.dx, 0x12);
+
+    const struct {
+        std::vector<Arg> args;
+        uint32_t sum;
+    } cases[] = {
+        {{Arg::u32(0x12345678), Arg::u8(0x9A), Arg::s16(-2), Arg::u16(0xFFFF)},
+         0x12345678u + 0x9A - 2 + 0xFFFF},
+        {{Arg::u32(0xFFFFFFFF), Arg::s8(-1), Arg::s16(-32768), 1}, 0xFFFFFFFFu + 0xFF - 32768 + 1},
+    };
+    pc98::CallOptions cdecl;
+    cdecl.convention = pc98::Convention::Cdecl;
+    for (const auto& c : cases) {
+        const pc98::CallResult r =
+            lib_->call(*m, "probe_cdecl", c.args.data(), c.args.size(), cdecl);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.eax, c.sum);
+    }
 }
 
 TEST_F(EmuCallTest, SetsTheFlagsBeforeTheCallAndHandsThemBack)
 {
     auto m = pc98test::new_machine();
-    for (uint32_t flags : {0x0002u, 0x0CD7u, 0x0403u}) {
-        const pc98::CallResult r = lib_->call(*m, "probe_flags", {}, flags);
+    for (uint32_t f : {0x0002u, 0x0CD7u, 0x0403u}) {
+        const pc98::CallResult r = lib_->call(*m, "probe_flags", {}, flags(f));
         ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(r.ax, flags);
-        EXPECT_EQ(r.eflags, flags);
+        EXPECT_EQ(r.ax, f);
+        EXPECT_EQ(r.eflags, f);
     }
 }
 
@@ -72,39 +119,139 @@ TEST_F(EmuCallTest, RunsTheLibrarysRoutinesOnTheMachineWithTheObserverSeeingThem
     CountingSink sink;
     pc98::Observer observer(pc98test::tracing(sink));
     m->attach(&observer);
-    const pc98::CallResult put = lib_->call(*m, "put_pixel", {639, 479, 0x1A5, 0});
+    pc98::CallOptions keep;
+    keep.keep_stores = true;
+    const pc98::CallResult put = lib_->call(*m, "put_pixel", {639, 479, 0x1A5, 0}, keep);
     ASSERT_TRUE(put.ok) << put.error;
     EXPECT_EQ(m->vram[479 * 640 + 639], 0xA5);
     EXPECT_EQ(sink.writes, 1);
     EXPECT_EQ(sink.last.linear, 479u * 640 + 639);
+    // The bank register, then the pixel through its window.
+    ASSERT_FALSE(put.store_log.empty());
+    EXPECT_EQ(put.stores, put.store_log.size());
+    const pc98::Store& px = put.store_log.back();
+    EXPECT_EQ(px.size, 1);
+    EXPECT_EQ(px.value & 0xFF, 0xA5u);
+    EXPECT_GE(px.linear, 0xA8000u);
+    EXPECT_LT(px.linear, 0xB8000u);
+    EXPECT_EQ(px.linear & 0x7FFF, (479u * 640 + 639) & 0x7FFF);
     const pc98::CallResult get = lib_->call(*m, "get_pixel", {639, 479, 0});
     ASSERT_TRUE(get.ok) << get.error;
     EXPECT_EQ(get.ax, 0xA5);
-    EXPECT_GT(get.instructions, 0u);
 
     const pc98::CallResult box = lib_->call(*m, "fill_box", {10, 20, 17, 21, 7, 0});
     ASSERT_TRUE(box.ok) << box.error;
-    EXPECT_EQ(sink.writes, 1 + 2 * 5);  // a row: two lead bytes, one aligned dword, two tail bytes
+    EXPECT_EQ(sink.writes, 1 + 2 * 5);   // a row: two lead bytes, one aligned dword, two tail bytes
+    EXPECT_TRUE(box.store_log.empty());  // not asked for
     EXPECT_EQ(lib_->call(*m, "has_extended_graphics", {}).ax, 0x40);
+}
+
+TEST_F(EmuCallTest, PricesTheCallOnTheProcessorAskedWithItsWaitStates)
+{
+    auto m = pc98test::new_machine();
+    const auto clocks = [&](const char* routine, pc98::Cpu cpu, unsigned wait) {
+        pc98::CallOptions o;
+        o.clock.cpu = cpu;
+        o.clock.vram_wait = wait;
+        const std::initializer_list<Arg> box = {40, 100, 71, 131, 5, 0};
+        lib_->call(*m, routine, box, o);  // the same call before it
+        const pc98::CallResult r = lib_->call(*m, routine, box, o);
+        EXPECT_TRUE(r.ok) << r.error;
+        return r.clocks;
+    };
+    const uint64_t i486 = clocks("fill_box", pc98::Cpu::I486, 0);
+    EXPECT_EQ(clocks("fill_box", pc98::Cpu::I486, 0), i486);  // the same call, the same price
+    EXPECT_NE(clocks("fill_box", pc98::Cpu::I386, 0), i486);
+    EXPECT_NE(clocks("fill_box", pc98::Cpu::Pentium, 0), i486);
+    // The 386 posts no write: each of the box's stores waits as long.
+    const uint64_t none = clocks("fill_box", pc98::Cpu::I386, 0);
+    const uint64_t two = clocks("fill_box", pc98::Cpu::I386, 2) - none;
+    const uint64_t four = clocks("fill_box", pc98::Cpu::I386, 4) - none;
+    EXPECT_GE(two, 2u * 256);  // 32 rows of eight dwords
+    EXPECT_EQ(four, 2 * two);
+}
+
+TEST_F(EmuCallTest, HandsTheRoutineItsBufferInTheDataAreaAndStopsAStoreBesideIt)
+{
+    const pc98::DataRange area = lib_->data_area();
+    ASSERT_GE(area.size, 4096u);
+    EXPECT_EQ(area.offset % 4096, 0u);
+    const uint16_t buf = area.offset;
+    const uint8_t before[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(lib_->write(buf, before, sizeof before));
+    EXPECT_FALSE(lib_->write((uint16_t)(area.offset + area.size - 4), before, sizeof before));
+    EXPECT_FALSE(lib_->write(0x0100, before, 1)) << "the image stays as it was loaded";
+
+    auto m = pc98test::new_machine();
+    pc98::CallOptions o;
+    o.buffer = {buf, 8};
+    o.keep_stores = true;
+    const pc98::CallResult r = lib_->call(*m, "probe_fill", {(uint16_t)(buf + 2), 4, 0xAB}, o);
+    ASSERT_TRUE(r.ok) << r.error;
+    uint8_t after[8];
+    ASSERT_TRUE(lib_->read(buf, after, sizeof after));
+    const uint8_t expected[8] = {1, 2, 0xAB, 0xAB, 0xAB, 0xAB, 7, 8};
+    EXPECT_EQ(std::vector<uint8_t>(after, after + 8), std::vector<uint8_t>(expected, expected + 8));
+    ASSERT_EQ(r.store_log.size(), 4u);
+    EXPECT_EQ(r.store_log[0].linear, 0x10000u + buf + 2);
+
+    char stray[16];
+    std::snprintf(stray, sizeof stray, "1000:%04X", buf + 8);
+    const struct {
+        pc98::DataRange buffer;
+        const char* says;
+    } strays[] = {
+        {{buf, 8}, "outside its buffer"},
+        {{}, "outside its stack"},
+    };
+    for (const auto& s : strays) {
+        auto m2 = pc98test::new_machine();
+        o.buffer = s.buffer;
+        const pc98::CallResult bad = lib_->call(*m2, "probe_fill", {(uint16_t)(buf + 6), 4, 1}, o);
+        EXPECT_FALSE(bad.ok);
+        const std::string e = bad.error;
+        EXPECT_EQ(e.rfind("probe_fill(", 0), 0u) << e;
+        EXPECT_NE(e.find(s.says), std::string::npos) << e;
+        EXPECT_NE(e.find(s.buffer.size ? stray : "1000:"), std::string::npos) << e;
+    }
 }
 
 TEST_F(EmuCallTest, StopsCallsThatBreakTheConventionNamingTheCall)
 {
+    pc98::CallOptions cdecl;
+    cdecl.convention = pc98::Convention::Cdecl;
     const struct {
         const char* routine;
-        std::initializer_list<uint16_t> args;
+        std::vector<Arg> args;
+        pc98::Convention convention;
         const char* says;
     } cases[] = {
-        {"probe_spin", {}, "probe_spin(): the run did not end within 10000 instructions"},
-        {"probe_poke", {}, "write of 1 bytes at 1000:"},
-        {"probe_skew", {1, 2, 3, 4}, "probe_skew(1, 2, 3, 4): returned with ESP = 0000FFEC"},
-        {"probe_clobber", {}, "returned with EBX"},
-        {"probe_fs", {}, "read of 1 bytes at linear F0000"},
-        {"no_such", {7}, "no_such(7): no such routine"},
+        {"probe_spin",
+         {},
+         pc98::Convention::Library,
+         "probe_spin(): the run did not end within 10000 instructions"},
+        {"probe_poke", {}, pc98::Convention::Library, "write of 1 bytes at 1000:"},
+        {"probe_skew",
+         {1, 2, 3, 4},
+         pc98::Convention::Library,
+         "probe_skew(1, 2, 3, 4): returned with ESP = 0000FFEC"},
+        {"probe_sum",
+         {1, 2, 3, 4, 5},
+         pc98::Convention::Cdecl,
+         "probe_sum(1, 2, 3, 4, 5): returned with ESP = 0000FFE4 where a cdecl routine leaves"},
+        {"probe_clobber", {}, pc98::Convention::Library, "returned with EBX"},
+        {"probe_fs", {}, pc98::Convention::Library, "read of 1 bytes at linear F0000"},
+        {"no_such",
+         {Arg::u32(0x10000), Arg::u8(7)},
+         pc98::Convention::Library,
+         "no_such(0x10000, 7): no such routine"},
     };
     for (const auto& c : cases) {
         auto m = pc98test::new_machine();
-        const pc98::CallResult r = lib_->call(*m, c.routine, c.args, 0x0002, 10000);
+        pc98::CallOptions o;
+        o.max_instructions = 10000;
+        o.convention = c.convention;
+        const pc98::CallResult r = lib_->call(*m, c.routine, c.args.data(), c.args.size(), o);
         EXPECT_FALSE(r.ok) << c.routine;
         EXPECT_NE(std::string(r.error).find(c.says), std::string::npos)
             << c.routine << ": " << r.error;
@@ -129,6 +276,69 @@ TEST_F(EmuCallTest, StopsCallsThatBreakTheConventionNamingTheCall)
     const pc98::CallResult r = lib_->call(*m, "probe_sum", {1, 2, 3, 4, 5});
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.ax, 15);
+}
+
+std::string scratch(const char* name) { return ::testing::TempDir() + "pc98_call_" + name; }
+
+void write_file(const std::string& path, const std::vector<char>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
+}
+
+std::vector<char> read_file(const char* path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(f), {});
+}
+
+// An ELF that is not the image's is refused with a message, nothing thrown,
+// and the library stays unloaded.
+TEST(EmuCallLoad, RefusesAnElfThatIsNotTheImages)
+{
+    const std::string dir = scratch("dir");
+    mkdir(dir.c_str(), 0700);
+    std::vector<char> arm = read_file(GFXCALL_ELF_PATH);
+    ASSERT_GT(arm.size(), 20u);
+    arm[18] = 40;  // e_machine: ARM
+    const std::string arm_path = scratch("arm.elf");
+    write_file(arm_path, arm);
+    std::vector<char> patched = read_file(GFXCALL_ELF_PATH);
+    const std::vector<char> com = read_file(GFXCALL_COM_PATH);
+    // The same ELF with one byte of its code changed, where the .COM has it.
+    const std::string needle(com.begin() + 0x40, com.begin() + 0x60);
+    const size_t at = std::string(patched.begin(), patched.end()).find(needle);
+    ASSERT_NE(at, std::string::npos);
+    patched[at + 5] ^= 0x01;
+    const std::string patched_path = scratch("patched.elf");
+    write_file(patched_path, patched);
+
+    const struct {
+        std::string elf;
+        const char* says;
+    } cases[] = {
+        {dir, "cannot read"},
+        {scratch("missing.elf"), "cannot read"},
+        {GFXCALL_COM_PATH, "not a 32-bit little-endian ELF"},
+        {"/proc/self/exe", "not a 32-bit little-endian ELF"},
+        {arm_path, "not i386"},
+        {HELLO_ELF_PATH, "not the ELF that image was made from"},
+        {patched_path, "differs from"},
+    };
+    for (const auto& c : cases) {
+        pc98::DosLibrary lib;
+        char msg[256] = "";
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = lib.load(GFXCALL_COM_PATH, c.elf.c_str(), msg, sizeof msg))
+            << c.elf;
+        EXPECT_FALSE(loaded) << c.elf;
+        EXPECT_NE(std::string(msg).find(c.says), std::string::npos) << c.elf << ": " << msg;
+        EXPECT_FALSE(lib.has("fill_box")) << c.elf;
+        auto m = pc98test::new_machine();
+        EXPECT_FALSE(lib.call(*m, "fill_box", {1, 2, 3, 4, 5, 0}).ok) << c.elf;
+    }
+    rmdir(dir.c_str());
+    std::remove(arm_path.c_str());
+    std::remove(patched_path.c_str());
 }
 
 }  // namespace

@@ -20,30 +20,27 @@ std::string number_after(const std::string& text, const std::string& key)
 
 class EmuWatch : public pc98test::XvfbTest {};
 
-// The phases under the emulator are where the host build's segments end, in
-// events: given them, the real binary's sheet is the host build's.
-TEST(EmuSheet, PhasesFromTheHostBuildsSegmentsGiveTheHostBuildsSheet)
+// The real binary's marks, read from its ELF: the emulator alone cuts the
+// host build's segments and makes the host build's sheet.
+TEST(EmuSheet, TheRealBinarysMarksGiveTheHostBuildsSegmentsAndSheet)
 {
     const pc98test::ScratchDir dir;
-    const std::string digest = pc98test::shell(
+    const std::string host = pc98test::shell(
         "cd '" + dir.path() + "' && '" PC98RUN_PATH "' --digest --no-png --quiet --sheet host.png");
-    std::string ends;
-    for (int i = 0; i < 6; i++) {
-        const std::string key = "segment " + std::to_string(i) + " end ";
-        const size_t at = digest.find(key);
-        ASSERT_NE(at, std::string::npos) << digest;
-        ends += (i ? "," : "") + std::to_string(std::stoull(digest.substr(at + key.size())));
-    }
-    ASSERT_EQ(dir.shell("'" PC98EMU_PATH "' --quiet --no-png --phases " + ends +
-                        " --vram v.bin --sheet emu.png '" DEMO_COM_PATH "'"),
-              0);
+    const std::string emu = pc98test::shell(
+        "cd '" + dir.path() +
+        "' && '" PC98EMU_PATH
+        "' --digest --no-png --quiet --vram v.bin --sheet emu.png '" DEMO_COM_PATH "' 2>err.txt");
+    ASSERT_NE(host.find("segment 6 end"), std::string::npos) << host;
+    EXPECT_EQ(emu, host) << dir.read("err.txt");
+    EXPECT_EQ(dir.read("err.txt"), "");
     int hw = 0, hh = 0, ew = 0, eh = 0;
-    const std::vector<uint8_t> host = pc98test::read_png_indices(dir.at("host.png"), hw, hh);
-    const std::vector<uint8_t> emu = pc98test::read_png_indices(dir.at("emu.png"), ew, eh);
+    const std::vector<uint8_t> host_sheet = pc98test::read_png_indices(dir.at("host.png"), hw, hh);
+    const std::vector<uint8_t> emu_sheet = pc98test::read_png_indices(dir.at("emu.png"), ew, eh);
     EXPECT_EQ(hh, 3 * 240);
     EXPECT_EQ(eh, hh);
-    ASSERT_EQ(emu.size(), 640u * 3 * 240);
-    EXPECT_TRUE(emu == host);
+    ASSERT_EQ(emu_sheet.size(), 640u * 3 * 240);
+    EXPECT_TRUE(emu_sheet == host_sheet);
     // Apart from the sheet's code: the two pages are clear at the end of the
     // first two phases, and the last is the key-wait screen (video memory as
     // the run leaves it), every other pixel of every other row.
@@ -52,13 +49,30 @@ TEST(EmuSheet, PhasesFromTheHostBuildsSegmentsGiveTheHostBuildsSheet)
     int start_up = 0, clear = 0, last = 0;  // pixels unlike those
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++) {
-            start_up += emu[y * 640 + x] != 0;
-            clear += emu[y * 640 + 320 + x] != 0;
-            last += emu[(2 * 240 + y) * 640 + 320 + x] != vram[2 * y * 640 + 2 * x];
+            start_up += emu_sheet[y * 640 + x] != 0;
+            clear += emu_sheet[y * 640 + 320 + x] != 0;
+            last += emu_sheet[(2 * 240 + y) * 640 + 320 + x] != vram[2 * y * 640 + 2 * x];
         }
     EXPECT_EQ(start_up, 0);
     EXPECT_EQ(clear, 0);
     EXPECT_EQ(last, 0);
+
+    // Without its ELF the program runs unmarked, and the runner says so.
+    ASSERT_EQ(dir.shell("cp '" DEMO_COM_PATH "' DEMO.COM && '" PC98EMU_PATH
+                        "' --digest --no-png --quiet DEMO.COM >alone.txt 2>err.txt"),
+              0);
+    EXPECT_NE(dir.read("err.txt").find("no DEMO.elf beside DEMO.COM"), std::string::npos)
+        << dir.read("err.txt");
+    EXPECT_EQ(dir.read("alone.txt").find("segment 1 "), std::string::npos) << dir.read("alone.txt");
+    EXPECT_EQ(dir.read("alone.txt").substr(0, 40), host.substr(0, 40)) << "the same whole digest";
+    // One that is not an ELF: named, and the run goes on unmarked.
+    ASSERT_EQ(dir.shell("echo junk >DEMO.elf && '" PC98EMU_PATH
+                        "' --digest --no-png --quiet DEMO.COM >alone.txt 2>err.txt"),
+              0);
+    EXPECT_NE(dir.read("err.txt").find("DEMO.elf"), std::string::npos) << dir.read("err.txt");
+    EXPECT_NE(dir.read("err.txt").find("the run is not marked"), std::string::npos)
+        << dir.read("err.txt");
+    EXPECT_EQ(dir.read("alone.txt").find("segment 1 "), std::string::npos) << dir.read("alone.txt");
 }
 
 // One frame each 40 ms of emulated time (the clock model's, here a
@@ -117,7 +131,7 @@ TEST_F(EmuWatch, PacedWindowShowsTheKeyWaitScreenAndEndsOnAKey)
 TEST_F(EmuWatch, ClosingThePacedWindowWhileItDrawsBreaksAtTheKeyWait)
 {
     start("'" PC98EMU_PATH "' --window --pace 386dx-25 --no-png '" DEMO_COM_PATH "'");
-    const std::string id = window_titled("pc98emu", "drawing", pc98test::PATIENCE_S);
+    const std::string id = window_titled("pc98emu", "phase 1: boxes", pc98test::PATIENCE_S);
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
     ASSERT_TRUE(ask_to_close(id));
     EXPECT_EQ(exit_code(pc98test::PATIENCE_S), 130) << text("stderr.txt");
@@ -131,7 +145,7 @@ TEST_F(EmuWatch, ClosingThePacedWindowWhileItDrawsBreaksAtTheKeyWait)
 TEST_F(EmuWatch, TwentyKeysAndThenACloseStillBreakAtTheKeyWait)
 {
     start("'" PC98EMU_PATH "' --window --pace 386dx-25 --no-png '" DEMO_COM_PATH "'");
-    const std::string id = window_titled("pc98emu", "drawing", pc98test::PATIENCE_S);
+    const std::string id = window_titled("pc98emu", "phase 1: boxes", pc98test::PATIENCE_S);
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
     std::string keys;
     for (int i = 0; i < 20; i++) keys += " " + std::string(1, (char)('a' + i));

@@ -140,7 +140,10 @@ public:
             o.error = "test image not loaded: " + load_error_;
             return o;
         }
-        const pc98::CallResult c = lib_.call(m, routine_name(r), args, eflags);
+        std::vector<pc98::Arg> a(args.begin(), args.end());
+        pc98::CallOptions opt;
+        opt.eflags = eflags;
+        const pc98::CallResult c = lib_.call(m, routine_name(r), a.data(), a.size(), opt);
         o.ok = c.ok;
         o.ax = c.ax;
         o.eflags = c.eflags;

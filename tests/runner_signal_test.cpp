@@ -119,6 +119,28 @@ TEST(RunnerSignal, AClosedPipeIsAnOutputFailure)
     EXPECT_TRUE(names_from(dir.path(), ".t.txt.").empty()) << "a temporary file left behind";
 }
 
+// A program that writes on and on to a reader that went away ends at once
+// (the timeout only ends one that does not, far above what stopping takes).
+TEST(RunnerSignal, AClosedPipeEndsAProgramThatWritesOnAtOnce)
+{
+    const pc98test::ScratchDir dir;
+    dir.write("P.COM", {0xB2, 0x41, 0xB4, 0x06, 0xCD, 0x21, 0xEB, 0xFA});  // L: ...; jmp L
+    dir.write("t.txt", "old\n");
+    ASSERT_EQ(dir.shell("{ timeout -k 5 600 '" PC98EMU_PATH "' --raw --no-png --trace t.txt "
+                        "--max-instructions 1000000000000 P.COM 2>stderr.txt; echo $? >code.txt; "
+                        "} | head -c 10 >head.txt"),
+              0);
+    EXPECT_EQ(dir.read("head.txt"), "AAAAAAAAAA");
+    EXPECT_EQ(dir.read("code.txt"), "73\n") << dir.read("stderr.txt");
+    EXPECT_NE(dir.read("stderr.txt").find("pc98emu: standard output closed 73; text screen on"),
+              std::string::npos)
+        << dir.read("stderr.txt");
+    EXPECT_NE(dir.read("stderr.txt").find("an output failed: exit 73"), std::string::npos)
+        << dir.read("stderr.txt");
+    EXPECT_EQ(dir.read("t.txt"), "old\n");
+    EXPECT_TRUE(names_from(dir.path(), ".t.txt.").empty()) << "a temporary file left behind";
+}
+
 // A file-size limit (ulimit -f) is a write that fails: 73, the old file kept.
 TEST(RunnerSignal, AFileSizeLimitIsAnOutputFailure)
 {

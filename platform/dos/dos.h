@@ -140,8 +140,15 @@ PF_INLINE void intcall(const biosregs& in, biosregs& out)
     out.dx = (uint16_t)dx;
 }
 
-// Segment marks exist for the host's trace only; here they cost nothing.
-PF_INLINE void trace_mark(uint16_t) {}
+// A segment mark is a label at its place and no instruction
+// (pc98_mark_<id>_<n>): the program keeps its bytes, and the emulator finds
+// the labels among the linked image's symbols and marks its trace the first
+// time the program reaches each.
+#define trace_mark(id) asm volatile("pc98_mark_%c0_%=:" ::"i"((uint16_t)(id)))
+// The same at the top of a loop, for its first pass (`first` is true there
+// alone and is not evaluated here): a label just before a loop, unlike one
+// inside it, makes the compiler align the loop and so moves every byte after.
+#define trace_mark_first(id, first) trace_mark(id)
 
 #include "keep_flags.h"
 

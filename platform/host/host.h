@@ -97,3 +97,7 @@ PF_INLINE void intcall(const biosregs& in, biosregs& out)
 }
 
 PF_INLINE void trace_mark(uint16_t id) { host_machine->mark(id); }
+PF_INLINE void trace_mark_first(uint16_t id, bool first)
+{
+    if (first) host_machine->mark(id);
+}

@@ -17,13 +17,24 @@ namespace pc98 {
 
 namespace {
 
-// The segment under call: the image from 0100h, read-only up to STACK_BASE,
-// so that a store anywhere but the stack faults before it is made; the stack
-// below STACK_TOP; a routine returns to RETURN_IP, where the run stops.
+// The segment under call: the image from 0100h and, in the 4 KB page past
+// it, the callers' sequences, both read-only; the data area from there up to
+// STACK_BASE; the stack below STACK_TOP.
+const uint32_t PROGRAM = (uint32_t)COM_SEGMENT << 4;
 const uint32_t STACK_BASE = 0xF000;
 const uint32_t STACK_TOP = 0xFFF0;
-const uint16_t RETURN_IP = 0x0040;
 const uint16_t UNSET_SEGMENT = 0xF000;  // FS and GS: nothing is mapped there
+const uint32_t PAGE = 0x1000;
+const uint32_t SEQUENCE_SIZE = 6 * (CALL_MAX_ARGS + 1);
+
+// What a call costs depends on the instruction the caller runs after it:
+// the 386 adds its components to the return (+m), the i486 a clock when it
+// forms an address from ESP, which the return wrote, and a read waits for
+// the stores the routine left in the write buffer. Priced as a compiled
+// caller's next instruction, a load through ESP (`movw 2(%esp), %ax`), kept
+// at the start of the sequences' page and never run.
+const uint8_t AFTER_CALL[] = {0x67, 0x8B, 0x44, 0x24, 0x02};
+const uint16_t AFTER_CALL_SPACE = 8;
 
 // What the routine must keep, and the values it is handed in them.
 const struct {
@@ -37,6 +48,36 @@ const struct {
     {UC_X86_REG_SS, "SS", COM_SEGMENT},
 };
 
+void put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// The caller's sequence as g++ makes it: `pushl` of each stack argument,
+// last first; ECX, EDX, EAX loaded; `calll`. Every instruction is 6 bytes
+// (pushl $imm32, movl $imm32), and the immediates are 0: the values are put
+// in place at the `calll`, so the emulator translates a sequence once for
+// every call of its routine with as many arguments. Returns its length.
+size_t caller_sequence(uint8_t* code, uint16_t at, uint16_t entry, size_t n, Convention c)
+{
+    const size_t in_regs = c == Convention::Library ? (n < 3 ? n : 3) : 0;
+    size_t len = 0;
+    for (size_t i = n; i-- > in_regs;) {
+        code[len] = 0x66;
+        code[len + 1] = 0x68;  // pushl $imm32
+        put32(code + len + 2, 0);
+        len += 6;
+    }
+    static const uint8_t MOV[3] = {0xB8, 0xBA, 0xB9};  // movl $imm32 to EAX, EDX, ECX
+    for (size_t i = in_regs; i-- > 0;) {
+        code[len] = 0x66;
+        code[len + 1] = MOV[i];
+        put32(code + len + 2, 0);
+        len += 6;
+    }
+    code[len] = 0x66;
+    code[len + 1] = 0xE8;  // calll rel32, to the routine
+    put32(code + len + 2, (uint32_t)entry - (uint32_t)(at + len + 6));
+    return len + 6;
+}
+
 }  // namespace
 
 struct DosLibrary::Impl {
@@ -44,19 +85,189 @@ struct DosLibrary::Impl {
     Engine engine;
     bool loaded = false;
     std::map<std::string, int32_t> routines;  // offset, or -1 when two symbols share the name
+    DataRange data;
 
-    bool read_symbols(const char* path, uint32_t& image_end, char* msg, size_t n);
+    // The clock model of the last priced call, kept while the configuration
+    // stays: its prices are learnt once per block.
+    std::unique_ptr<ClockCounter> clock;
+    ClockConfig clock_config;
+
+    // The call under way, for the store hook.
+    const CallOptions* options = nullptr;
+    CallResult* result = nullptr;
+    // The callers' sequences, by routine, count and convention: offset and length.
+    struct Sequence {
+        uint16_t at, len;
+    };
+    std::map<uint64_t, Sequence> sequences;
+    uint16_t sequences_begin = 0, sequences_free = 0;
+    Sequence sequence(uint16_t entry, size_t count, Convention c);
+    const Arg* args = nullptr;  // the call's, put in place at its `calll`
+    size_t arg_count = 0;
+    uint16_t call_at = 0;
+    static void on_code(uc_engine*, uint64_t address, uint32_t size, void* ctx);
+
+    bool read_symbols(const ElfFile& elf, uint32_t& image_end);
     int32_t find(const char* routine) const
     {
         const auto i = routines.find(routine);
         return i == routines.end() ? -2 : i->second;
     }
+    bool in_data(uint32_t offset, size_t n) const
+    {
+        return n <= data.size && offset >= data.offset && offset - data.offset <= data.size - n;
+    }
+    ClockCounter* counter(const ClockConfig& c);
+    uint64_t settle_return(ClockCounter& clock, uint32_t esp);
+    static void on_store(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value,
+                         void* ctx);
+    static void on_load(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value,
+                        void* ctx);
+    uint32_t return_slot = 0;  // where the call's return address lies
+    void finish_return(Engine& e);
+    int32_t stopped_ret = -1;  // the `ret` the run stopped at, before it completed
 };
 
-bool DosLibrary::Impl::read_symbols(const char* path, uint32_t& image_end, char* msg, size_t n)
+// Every store of a call: those in the program's segment held to the
+// routine's stack and its buffer (the image is read-only in the map, but a
+// store there is named here first), the others logged for the result.
+void DosLibrary::Impl::on_store(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t value,
+                                void* ctx)
 {
-    ElfFile elf;
-    if (!read_elf(path, elf, msg, n)) return false;
+    Impl& d = *static_cast<Impl*>(ctx);
+    if (!d.options || d.engine.machine().run() != Machine::Run::Going) return;
+    if (address >= PROGRAM && address < PROGRAM + Engine::SEGMENT_SIZE) {
+        const uint32_t off = (uint32_t)(address - PROGRAM);
+        if (off >= STACK_BASE && off + (uint32_t)size <= STACK_TOP) return;
+        const DataRange& b = d.options->buffer;
+        const bool in_buffer =
+            off >= b.offset && off + (uint32_t)size <= (uint32_t)b.offset + b.size;
+        if (!in_buffer) {
+            char at[16], msg[200];
+            d.engine.where(at, sizeof at);
+            if (b.size)
+                std::snprintf(msg, sizeof msg,
+                              "write of %d bytes at %04X:%04X, outside its buffer %04X-%04X and "
+                              "its stack (near %s)",
+                              size, COM_SEGMENT, off, b.offset, b.offset + b.size - 1, at);
+            else
+                std::snprintf(msg, sizeof msg,
+                              "write of %d bytes at %04X:%04X, outside its stack (near %s)", size,
+                              COM_SEGMENT, off, at);
+            d.engine.fault(msg);
+            return;
+        }
+    }
+    d.result->stores++;
+    if (d.options->keep_stores)
+        d.result->store_log.push_back(Store{(uint32_t)address, (uint8_t)size, (uint32_t)value});
+}
+
+// A `ret` (near, 16- or 32-bit, with or without a count) reading the call's
+// return address: the routine returns, and the run stops after it.
+void DosLibrary::Impl::on_load(uc_engine* uc, uc_mem_type, uint64_t address, int, int64_t,
+                               void* ctx)
+{
+    Impl& d = *static_cast<Impl*>(ctx);
+    if (!d.options || address != PROGRAM + d.return_slot) return;
+    uint32_t eip = 0;
+    uc_reg_read(uc, UC_X86_REG_EIP, &eip);
+    uint32_t at = (eip >= PROGRAM ? eip - PROGRAM : eip) & 0xFFFF;
+    for (int i = 0; i < 4 && (d.memory[at] == 0x66 || d.memory[at] == 0x67); i++)
+        at = (at + 1) & 0xFFFF;
+    if (d.memory[at] == 0xC3 || d.memory[at] == 0xC2) {
+        d.stopped_ret = (int32_t)((eip >= PROGRAM ? eip - PROGRAM : eip) & 0xFFFF);
+        uc_emu_stop(uc);
+    }
+}
+
+// The emulator stops before the `ret` it was stopped at is done, its IP
+// still the block's start: done here as the 386 does it (its count and
+// price are the block's, already taken).
+void DosLibrary::Impl::finish_return(Engine& e)
+{
+    if (stopped_ret < 0) return;
+    uint32_t at = (uint32_t)stopped_ret;
+    bool op32 = false;
+    for (int i = 0; i < 4 && (memory[at] == 0x66 || memory[at] == 0x67); i++) {
+        if (memory[at] == 0x66) op32 = true;
+        at = (at + 1) & 0xFFFF;
+    }
+    uint32_t esp = e.reg(UC_X86_REG_ESP);
+    if (esp != return_slot) return;
+    uint32_t target = 0;
+    std::memcpy(&target, memory.get() + return_slot, op32 ? 4 : 2);
+    if (!op32) target &= 0xFFFF;
+    uint16_t pop = 0;
+    if (memory[at] == 0xC2) std::memcpy(&pop, memory.get() + ((at + 1) & 0xFFFF), 2);
+    esp += (op32 ? 4 : 2) + pop;
+    e.set_reg(UC_X86_REG_ESP, esp);
+    e.set_reg(UC_X86_REG_EIP, target);
+}
+
+DosLibrary::Impl::Sequence DosLibrary::Impl::sequence(uint16_t entry, size_t count, Convention c)
+{
+    const uint64_t key = (uint64_t)entry << 16 | count << 1 | (c == Convention::Cdecl);
+    const auto i = sequences.find(key);
+    if (i != sequences.end()) return i->second;
+    if (sequences_free + SEQUENCE_SIZE > sequences_begin + PAGE) {
+        // The page is full: its sequences are dropped, in the emulator's
+        // translations and the blocks the engine and the clock model know.
+        sequences.clear();
+        sequences_free = (uint16_t)(sequences_begin + AFTER_CALL_SPACE);
+        engine.forget_code(sequences_begin, sequences_begin + PAGE);
+        clock.reset();
+    }
+    Sequence s{sequences_free, 0};
+    s.len = (uint16_t)caller_sequence(memory.get() + s.at, s.at, entry, count, c);
+    sequences_free = (uint16_t)(sequences_free + s.len);
+    sequences[key] = s;
+    return s;
+}
+
+// At the sequence's `calll`: the arguments in their registers and slots.
+void DosLibrary::Impl::on_code(uc_engine* uc, uint64_t address, uint32_t, void* ctx)
+{
+    Impl& d = *static_cast<Impl*>(ctx);
+    if (!d.options || address != PROGRAM + d.call_at) return;
+    const bool library = d.options->convention == Convention::Library;
+    const size_t in_regs = library ? (d.arg_count < 3 ? d.arg_count : 3) : 0;
+    static const int REGS[3] = {UC_X86_REG_EAX, UC_X86_REG_EDX, UC_X86_REG_ECX};
+    for (size_t i = 0; i < in_regs; i++) uc_reg_write(uc, REGS[i], &d.args[i].value);
+    uint32_t esp = 0;
+    uc_reg_read(uc, UC_X86_REG_ESP, &esp);
+    for (size_t i = in_regs; i < d.arg_count; i++)
+        put32(d.memory.get() + esp + 4 * (i - in_regs), d.args[i].value);
+}
+
+// The part of the call that the instruction after it decides: that
+// instruction priced after the return, less its price after itself.
+uint64_t DosLibrary::Impl::settle_return(ClockCounter& clock, uint32_t esp)
+{
+    const uint8_t* code = memory.get() + sequences_begin;
+    const auto after = [&] {
+        const uint64_t before = clock.clocks();
+        if (!clock.enter(sequences_begin, sizeof AFTER_CALL, code)) return (uint64_t)0;
+        if (clock.follows_bus()) clock.access(sequences_begin, PROGRAM + esp + 2, 2, false);
+        return clock.clocks() - before;
+    };
+    const uint64_t first = after(), alone = after();
+    return first > alone ? first - alone : 0;
+}
+
+ClockCounter* DosLibrary::Impl::counter(const ClockConfig& c)
+{
+    if (c.cpu == Cpu::None) return nullptr;  // a clock an instruction: the count itself
+    if (!clock || clock_config.cpu != c.cpu || clock_config.mhz != c.mhz ||
+        clock_config.vram_wait != c.vram_wait || clock_config.ram_wait != c.ram_wait) {
+        clock.reset(new ClockCounter(c, EmuTick{}));
+        clock_config = c;
+    }
+    return clock.get();
+}
+
+bool DosLibrary::Impl::read_symbols(const ElfFile& elf, uint32_t& image_end)
+{
     for (const ElfSymbol& s : elf.symbols) {
         if (s.name == "__bss_end") image_end = s.value;
         if (s.type != STT_FUNC || !s.defined || s.value >= STACK_BASE) continue;
@@ -72,6 +283,43 @@ bool DosLibrary::Impl::read_symbols(const char* path, uint32_t& image_end, char*
 DosLibrary::DosLibrary() : impl_(new Impl) {}
 DosLibrary::~DosLibrary() = default;
 
+namespace {
+
+// The ELF is the one the .COM was made from: every loaded section with bytes
+// lies in the image at its address and holds the image's bytes there.
+bool same_image(const ElfFile& elf, const uint8_t* image, size_t size, const char* com,
+                const char* path, char* msg, size_t n)
+{
+    size_t compared = 0;
+    for (const ElfSection& s : elf.sections) {
+        if (!s.loaded || !s.has_bytes || !s.size) continue;
+        if (s.addr < 0x100 || s.addr - 0x100 + (uint64_t)s.size > size) {
+            std::snprintf(msg, n,
+                          "%s: section %s at %04Xh-%04Xh lies outside %s (0100h-%04Xh): not the "
+                          "ELF that image was made from",
+                          path, s.name.c_str(), s.addr, s.addr + s.size - 1, com,
+                          (unsigned)(0x100 + size - 1));
+            return false;
+        }
+        if (s.bytes.size() != s.size ||
+            std::memcmp(s.bytes.data(), image + s.addr - 0x100, s.size)) {
+            std::snprintf(msg, n,
+                          "%s: section %s differs from %s's bytes at %04Xh: not the ELF that "
+                          "image was made from",
+                          path, s.name.c_str(), com, s.addr);
+            return false;
+        }
+        compared += s.size;
+    }
+    if (!compared) {
+        std::snprintf(msg, n, "%s: no loaded section to check against %s", path, com);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool DosLibrary::load(const char* com_path, const char* elf_path, char* msg, size_t msg_size)
 {
     Impl& d = *impl_;
@@ -82,36 +330,94 @@ bool DosLibrary::load(const char* com_path, const char* elf_path, char* msg, siz
     std::vector<uint8_t> image(COM_MAX_SIZE + 1);
     size_t size;
     if (load_com(com_path, image.data(), size, msg, msg_size) != ComLoad::Loaded) return false;
+    ElfFile elf;
+    if (!read_elf(elf_path, elf, msg, msg_size)) return false;
+    if (!same_image(elf, image.data(), size, com_path, elf_path, msg, msg_size)) return false;
     uint32_t image_end = 0x100 + (uint32_t)size;
-    if (!d.read_symbols(elf_path, image_end, msg, msg_size)) return false;
-    if (image_end > STACK_BASE || 0x100 + size > STACK_BASE) {
-        std::snprintf(msg, msg_size, "%s: the image reaches past %04Xh, where the call's stack is",
-                      com_path, STACK_BASE);
+    d.routines.clear();
+    d.read_symbols(elf, image_end);
+    if (image_end < 0x100 + size) image_end = 0x100 + (uint32_t)size;
+    if (image_end > STACK_BASE - 2 * PAGE) {
+        d.routines.clear();
+        std::snprintf(msg, msg_size,
+                      "%s: the image reaches past %04Xh: no room for the callers' "
+                      "sequences and a data area below the call's stack",
+                      com_path, STACK_BASE - 2 * PAGE);
         return false;
     }
     std::memcpy(d.memory.get() + 0x100, image.data(), size);
-    d.memory[RETURN_IP] = 0xF4;  // hlt: never run, the call stops before it
-    if (!d.engine.open(d.memory.get(), STACK_BASE, msg, msg_size)) return false;
+    d.sequences_begin = (uint16_t)((image_end + PAGE - 1) & ~(PAGE - 1));
+    d.sequences_free = (uint16_t)(d.sequences_begin + AFTER_CALL_SPACE);
+    std::memcpy(d.memory.get() + d.sequences_begin, AFTER_CALL, sizeof AFTER_CALL);
+    const uint32_t data_begin = d.sequences_begin + PAGE;
+    d.data.offset = (uint16_t)data_begin;
+    d.data.size = (uint16_t)(STACK_BASE - data_begin);
+    if (!d.engine.open(d.memory.get(), data_begin, msg, msg_size)) return false;
     d.engine.set_interrupts(dos_and_bios());
+    // The run stops at the routine's return, seen as its `ret` reading the
+    // return address, and at no exit of the emulator's: an exit has the
+    // emulator translate its block anew after every run, and keep the space.
+    uc_engine* const uc = d.engine.unicorn();
+    uc_hook h;
+    if (uc_ctl_exits_enable(uc) != UC_ERR_OK || uc_ctl_set_exits(uc, nullptr, 0) != UC_ERR_OK ||
+        uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE, (void*)Impl::on_store, &d, 1, 0) ||
+        uc_hook_add(uc, &h, UC_HOOK_CODE, (void*)Impl::on_code, &d, PROGRAM + d.sequences_begin,
+                    PROGRAM + data_begin - 1) ||
+        uc_hook_add(uc, &h, UC_HOOK_MEM_READ, (void*)Impl::on_load, &d, PROGRAM + STACK_BASE,
+                    PROGRAM + STACK_TOP - 1) != UC_ERR_OK) {
+        std::snprintf(msg, msg_size, "CPU emulator: cannot set the call's hooks");
+        return false;
+    }
     d.loaded = true;
     return true;
 }
 
 bool DosLibrary::has(const char* routine) const { return impl_->find(routine) >= 0; }
 
-CallResult DosLibrary::call(Machine& m, const char* routine, std::initializer_list<uint16_t> args,
-                            uint32_t eflags, uint64_t max_instructions)
+DataRange DosLibrary::data_area() const { return impl_->data; }
+
+bool DosLibrary::write(uint16_t offset, const void* bytes, size_t n)
+{
+    if (!impl_->loaded || !impl_->in_data(offset, n)) return false;
+    std::memcpy(impl_->memory.get() + offset, bytes, n);
+    return true;
+}
+
+bool DosLibrary::read(uint16_t offset, void* bytes, size_t n) const
+{
+    if (!impl_->loaded || !impl_->in_data(offset, n)) return false;
+    std::memcpy(bytes, impl_->memory.get() + offset, n);
+    return true;
+}
+
+CallResult DosLibrary::call(Machine& m, const char* routine, std::initializer_list<Arg> args,
+                            const CallOptions& o)
+{
+    return call(m, routine, args.begin(), args.size(), o);
+}
+
+CallResult DosLibrary::call(Machine& m, const char* routine, const Arg* args, size_t count,
+                            const CallOptions& o)
 {
     Impl& d = *impl_;
     Engine& e = d.engine;
-    CallResult res{};
+    CallResult res;
     char what[200] = "";
     const auto failed = [&](const char* text) {
-        char list[80] = "";
+        char list[96] = "";
         size_t len = 0;
-        for (uint16_t a : args) {
-            if (len + 8 >= sizeof list) break;
-            len += (size_t)std::snprintf(list + len, sizeof list - len, len ? ", %u" : "%u", a);
+        for (size_t i = 0; i < count; i++) {
+            if (len + 14 >= sizeof list) {
+                std::snprintf(list + len, sizeof list - len, ", ...");
+                break;
+            }
+            const char* sep = len ? ", " : "";
+            const uint32_t v = args[i].value;
+            if (args[i].bits == 32)
+                len += (size_t)std::snprintf(list + len, sizeof list - len, "%s0x%X", sep, v);
+            else
+                len += (size_t)std::snprintf(list + len, sizeof list - len, "%s%u", sep,
+                                             args[i].bits == 8 ? v & 0xFF : v & 0xFFFF);
         }
         std::snprintf(res.error, sizeof res.error, "%s(%s): %s", routine, list, text);
         res.ok = false;
@@ -122,62 +428,79 @@ CallResult DosLibrary::call(Machine& m, const char* routine, std::initializer_li
     if (entry == -3) return failed("no library is loaded");
     if (entry == -2) return failed("no such routine in the image");
     if (entry == -1) return failed("more than one routine of that name in the image");
+    if (count > CALL_MAX_ARGS) return failed("too many arguments");
+    if (o.buffer.size && !d.in_data(o.buffer.offset, o.buffer.size))
+        return failed("its buffer is not in the data area");
     if (m.run() != Machine::Run::Going) {
         std::snprintf(what, sizeof what, "the machine has stopped already: %s",
                       m.error()[0] ? m.error() : "the program ended");
         return failed(what);
     }
 
-    // The stack: the return address, then the arguments past the third.
-    const uint32_t slots = args.size() > 3 ? (uint32_t)args.size() - 3 : 0;
-    if (slots > 64) return failed("too many arguments");
-    const uint32_t esp = STACK_TOP - 4 * slots - 4;
-    uint32_t regs[3] = {0, 0, 0};
-    uint32_t i = 0;
-    for (uint16_t a : args) {
-        if (i < 3)
-            regs[i] = a;
-        else {
-            const uint32_t slot = a;
-            std::memcpy(d.memory.get() + esp + 4 * (i - 2), &slot, 4);
-        }
-        i++;
-    }
-    const uint32_t ret = RETURN_IP;
-    std::memcpy(d.memory.get() + esp, &ret, 4);
+    const Impl::Sequence seq = d.sequence((uint16_t)entry, count, o.convention);
+    d.args = args;
+    d.arg_count = count;
+    d.call_at = (uint16_t)(seq.at + seq.len - 6);
+    const uint16_t return_ip = (uint16_t)(seq.at + seq.len);
+    const size_t slots = o.convention == Convention::Library ? (count > 3 ? count - 3 : 0) : count;
 
-    e.set_reg(UC_X86_REG_EAX, regs[0]);
-    e.set_reg(UC_X86_REG_EDX, regs[1]);
-    e.set_reg(UC_X86_REG_ECX, regs[2]);
+    d.return_slot = STACK_TOP - 4 * (uint32_t)slots - 4;
+    e.set_reg(UC_X86_REG_EAX, 0);
+    e.set_reg(UC_X86_REG_EDX, 0);
+    e.set_reg(UC_X86_REG_ECX, 0);
     for (const auto& k : KEPT) e.set_reg(k.reg, k.value);
-    e.set_reg(UC_X86_REG_ESP, esp);
+    e.set_reg(UC_X86_REG_ESP, STACK_TOP);
     e.set_reg(UC_X86_REG_FS, UNSET_SEGMENT);
     e.set_reg(UC_X86_REG_GS, UNSET_SEGMENT);
-    e.set_reg(UC_X86_REG_EFLAGS, eflags | 0x0002);
+    e.set_reg(UC_X86_REG_EFLAGS, o.eflags | 0x0002);
 
+    ClockCounter* clock = d.counter(o.clock);
+    const uint64_t clocks_before = clock ? clock->clocks() : 0;
     e.attach(m);
-    e.set_limits(max_instructions, 0);
-    const uc_err err = e.run((uint16_t)entry, RETURN_IP);
+    e.set_clock(clock);
+    e.set_limits(o.max_instructions, 0);
+    d.options = &o;
+    d.result = &res;
+    d.stopped_ret = -1;
+    const uc_err err = e.run(seq.at);
+    if (m.run() == Machine::Run::Going) d.finish_return(e);
+    d.options = nullptr;
+    d.result = nullptr;
+    e.set_clock(nullptr);
     res.instructions = e.instructions();
+    res.clocks = clock ? clock->clocks() - clocks_before : res.instructions;
+    if (clock && m.run() == Machine::Run::Going)
+        res.clocks += d.settle_return(*clock, e.reg(UC_X86_REG_ESP));
 
     const uint32_t esp_out = e.reg(UC_X86_REG_ESP);
     const uint16_t cs_out = (uint16_t)e.reg(UC_X86_REG_CS), ip_out = (uint16_t)e.reg(UC_X86_REG_IP);
+    res.eax = e.reg(UC_X86_REG_EAX);
+    res.edx = e.reg(UC_X86_REG_EDX);
     res.eflags = e.reg(UC_X86_REG_EFLAGS);
-    res.ax = (uint16_t)e.reg(UC_X86_REG_EAX);
+    res.ax = (uint16_t)res.eax;
+    res.dx = (uint16_t)res.edx;
 
     if (m.run() == Machine::Run::Going) {
+        const uint32_t esp_after =
+            o.convention == Convention::Library ? STACK_TOP : STACK_TOP - 4 * (uint32_t)slots;
         char at[16];
         e.where(at, sizeof at);
         if (err != UC_ERR_OK) {
             std::snprintf(what, sizeof what, "CPU emulator stopped at %s: %s", at,
                           uc_strerror(err));
-        } else if (cs_out != COM_SEGMENT || ip_out != RETURN_IP) {
+        } else if (cs_out != COM_SEGMENT || ip_out != return_ip) {
             std::snprintf(what, sizeof what, "stopped at %s without returning", at);
-        } else if (esp_out != STACK_TOP) {
-            std::snprintf(what, sizeof what,
-                          "returned with ESP = %08X where popping its %u stack argument%s "
-                          "leaves %08X",
-                          esp_out, slots, slots == 1 ? "" : "s", STACK_TOP);
+        } else if (esp_out != esp_after) {
+            if (o.convention == Convention::Library)
+                std::snprintf(what, sizeof what,
+                              "returned with ESP = %08X where popping its %u stack argument%s "
+                              "leaves %08X",
+                              esp_out, (unsigned)slots, slots == 1 ? "" : "s", esp_after);
+            else
+                std::snprintf(what, sizeof what,
+                              "returned with ESP = %08X where a cdecl routine leaves its "
+                              "arguments for the caller (%08X)",
+                              esp_out, esp_after);
         } else {
             for (const auto& k : KEPT) {
                 uint32_t v = e.reg(k.reg);

@@ -1,18 +1,27 @@
-// Calls into the real DOS binary: a .COM linked from the library, loaded once
-// into the CPU emulator, its routines called by name from host code on a
-// pc98::Machine, as a user's assembly program would call them.
+// Calls into the real DOS binary: a .COM linked from the library (and a
+// user's own routines), loaded once into the CPU emulator, its routines
+// called by name from host code on a pc98::Machine, as an assembly program
+// would call them.
 //
 //     pc98::DosLibrary lib;
 //     char msg[256];
 //     if (!lib.load("GFXCALL.COM", "GFXCALL.elf", msg, sizeof msg)) ...
 //     pc98::Machine m;
-//     pc98::CallResult r = lib.call(m, "fill_box", {1, 2, 3, 4, 5, 0}, 0x0403);
+//     pc98::CallOptions o;
+//     o.eflags = 0x0403;
+//     pc98::CallResult r = lib.call(m, "fill_box", {1, 2, 3, 4, 5, 0}, o);
 //
-// The library's convention: the first three arguments in EAX, EDX and ECX
-// (zero-extended), the rest as 32-bit stack slots above a 32-bit return
-// address, popped by the routine; the result in AX; EBX, ESI, EDI, EBP, DS,
-// ES and SS kept. FS and GS hold a segment with nothing behind it at entry,
-// so a routine that uses them without loading them faults.
+// A call runs a caller's sequence as g++ makes it (the stack arguments
+// pushed last first, EAX, EDX and ECX loaded, `calll`), then the routine to
+// its return. Two conventions:
+// - Library: the first three arguments in EAX, EDX and ECX, the rest as
+//   32-bit stack slots above a 32-bit return address, popped by the routine.
+// - Cdecl: every argument a 32-bit stack slot, left in place by the routine
+//   (g++ -m16 on a plain C function); the caller's pop is not counted.
+// 8- and 16-bit arguments are widened to 32 bits, zero- or sign-extended as
+// their type says. The result is in AX (DX:AX, EDX:EAX); EBX, ESI, EDI, EBP,
+// DS, ES and SS are kept. FS and GS hold a segment with nothing behind it at
+// entry, so a routine that uses them without loading them faults.
 #pragma once
 
 #include <stddef.h>
@@ -20,23 +29,75 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "../machine/machine.h"
+#include "clock.h"
 
 namespace pc98 {
 
-struct CallResult {
-    bool ok;                // returned to its caller, the stack as the convention leaves it
-    uint16_t ax;            // AX after the return
-    uint32_t eflags;        // EFLAGS after the return
-    uint64_t instructions;  // executed by this call
-    char error[256];        // when !ok: what happened, naming the call ("fill_box(1, 2, 3, 4,
-                            // 5, 0): ...")
+enum class Convention : uint8_t { Library, Cdecl };
+
+// One argument: its value as the caller's register or slot holds it after
+// widening, and its width for the call's name in messages. A plain number
+// is a 16-bit value, the library's routines' type.
+struct Arg {
+    uint32_t value;
+    uint8_t bits;
+    Arg(uint16_t v) : value(v), bits(16) {}
+    static Arg u8(uint8_t v) { return Arg(v, 8); }
+    static Arg s8(int8_t v) { return Arg((uint32_t)(int32_t)v, 8); }
+    static Arg u16(uint16_t v) { return Arg(v, 16); }
+    static Arg s16(int16_t v) { return Arg((uint32_t)(int32_t)v, 16); }
+    static Arg u32(uint32_t v) { return Arg(v, 32); }
+
+private:
+    Arg(uint32_t v, uint8_t b) : value(v), bits(b) {}
 };
 
 enum : uint64_t { CALL_MAX_INSTRUCTIONS_DEFAULT = 50000000 };
+enum : unsigned { CALL_MAX_ARGS = 32 };
 
-// A linked DOS image of the library, loaded once; its routines called by name.
+// Bytes of the data area, by their offset in the image's segment.
+struct DataRange {
+    uint16_t offset = 0;
+    uint16_t size = 0;
+};
+
+struct CallOptions {
+    Convention convention = Convention::Library;
+    uint32_t eflags = 0x0002;  // at entry (bit 1 always set)
+    uint64_t max_instructions = CALL_MAX_INSTRUCTIONS_DEFAULT;
+    // The processor, rate and wait states that price the call; Cpu::None
+    // counts a clock an instruction.
+    ClockConfig clock;
+    // The bytes of the data area the routine may store into (a buffer it
+    // is handed by its offset); none by default.
+    DataRange buffer;
+    bool keep_stores = false;  // CallResult::store_log
+};
+
+// A store of the routine outside its stack, as the bus saw it: video
+// memory, the bank registers, the work area, or its buffer.
+struct Store {
+    uint32_t linear;  // video memory A8000h-B7FFFh, the buffer 10000h + offset, ...
+    uint8_t size;     // bytes
+    uint32_t value;
+};
+
+struct CallResult {
+    bool ok = false;  // returned to its caller, the stack as the convention leaves it
+    uint16_t ax = 0, dx = 0;
+    uint32_t eax = 0, edx = 0;
+    uint32_t eflags = 0;           // after the return
+    uint64_t instructions = 0;     // the caller's sequence, the call and the routine
+    uint64_t clocks = 0;           // the same, priced as CallOptions::clock says
+    uint64_t stores = 0;           // stores outside the stack
+    std::vector<Store> store_log;  // those stores, when CallOptions::keep_stores
+    char error[256] = "";  // when !ok: what happened, naming the call ("fill_box(1, 2, ...): ...")
+};
+
+// A linked DOS image, loaded once; its routines called by name.
 class DosLibrary {
 public:
     DosLibrary();
@@ -44,21 +105,31 @@ public:
     DosLibrary(const DosLibrary&) = delete;
     DosLibrary& operator=(const DosLibrary&) = delete;
 
-    // The .COM and the ELF it was made from (for the symbols). false with a message.
+    // The .COM and the ELF it was made from (its symbols; its loaded
+    // sections must be the .COM's bytes). false with a message.
     bool load(const char* com_path, const char* elf_path, char* msg, size_t msg_size);
     // A routine of that name: a C symbol, or a C++ function by its plain name
     // ("fill_box" for fill_box(unsigned short, ...)), found once.
     bool has(const char* routine) const;
 
+    // The writable memory beside the image, for the routines' buffers: from
+    // the first 4 KB boundary past the image to the stack. The caller fills
+    // it before a call and reads it after; it keeps its bytes between calls.
+    DataRange data_area() const;
+    // false, copying nothing, when the bytes are not all in the data area.
+    bool write(uint16_t offset, const void* bytes, size_t n);
+    bool read(uint16_t offset, void* bytes, size_t n) const;
+
     // Runs `routine` on `m`, whose observer sees every bus event of the call,
-    // with EFLAGS = `eflags` at entry (bit 1 always set), until it returns.
-    // !ok, with the machine failed, when it faults, writes outside video
-    // memory, the bank registers, the work-area byte 054Ch and its own stack,
-    // returns with the stack or a kept register changed, or does not return
-    // within max_instructions. A machine that has already stopped runs nothing.
-    CallResult call(Machine& m, const char* routine, std::initializer_list<uint16_t> args,
-                    uint32_t eflags = 0x0002,
-                    uint64_t max_instructions = CALL_MAX_INSTRUCTIONS_DEFAULT);
+    // until it returns. !ok, with the machine failed, when it faults, stores
+    // anywhere but video memory, the bank registers, the work-area byte
+    // 054Ch, its buffer and its own stack, returns with the stack or a kept
+    // register changed, or does not return within max_instructions. A
+    // machine that has already stopped runs nothing.
+    CallResult call(Machine& m, const char* routine, std::initializer_list<Arg> args,
+                    const CallOptions& o = CallOptions());
+    CallResult call(Machine& m, const char* routine, const Arg* args, size_t count,
+                    const CallOptions& o = CallOptions());
 
 private:
     struct Impl;

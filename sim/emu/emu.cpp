@@ -148,6 +148,10 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
         res.status = EmuStatus::Unavailable;
         return res;
     }
+    if (!engine.set_marks(o.marks, o.mark_count, res.message, sizeof res.message)) {
+        res.status = EmuStatus::Unavailable;
+        return res;
+    }
     set_dos_registers(engine);
     const uc_err err = engine.run(0x100);
     if (m.run() == Machine::Run::Going) {

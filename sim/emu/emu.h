@@ -21,14 +21,23 @@ enum : uint32_t {
     COM_MAX_INSTRUCTIONS_DEFAULT = 2000000000u,
 };
 
+// A place in the program where it marks its trace (marks.h reads them): the
+// machine is marked with `id` the first time the program reaches `offset`.
+struct ComMark {
+    uint16_t offset;  // in the program's segment
+    uint16_t id;
+};
+
 struct EmuOptions {
     uint64_t max_instructions = COM_MAX_INSTRUCTIONS_DEFAULT;
     // Of wall-clock time; 0: no limit (the runner's --max-seconds sets one
     // only when asked).
     unsigned max_seconds = 0;
-    ClockConfig clock;  // the processor, its rate and the wait states priced
-    EmuTick tick;       // emulated time, as the clock model estimates it
-    Profiler* profile = nullptr;  // where the time goes by function (profile.h)
+    ClockConfig clock;               // the processor, its rate and the wait states priced
+    EmuTick tick;                    // emulated time, as the clock model estimates it
+    Profiler* profile = nullptr;     // where the time goes by function (profile.h)
+    const ComMark* marks = nullptr;  // none: the run is not marked
+    int mark_count = 0;
 };
 
 enum class EmuStatus : uint8_t {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "../machine/observer.h"
+#include "emu.h"
 #include "i386.h"
 #include "profile.h"
 
@@ -41,6 +42,14 @@ struct Engine::Impl {
     bool at_limit = false;
     uint64_t resume_count = 0;
     bool broken = false;  // Unicorn aborted: never entered again
+
+    // The program's marks, each passed once.
+    struct MarkSite {
+        Impl* r;
+        uint16_t id;
+        bool passed;
+    };
+    std::unique_ptr<MarkSite[]> marks;
 
     // What bus() read of a device, for the emulator's callbacks to hand back.
     uint64_t read_at = 0;
@@ -611,6 +620,30 @@ bool Engine::open(uint8_t* segment, uint32_t read_only, char* msg, size_t n)
     return true;
 }
 
+bool Engine::set_marks(const ComMark* marks, int count, char* msg, size_t n)
+{
+    Impl& r = *impl_;
+    if (count <= 0) return true;
+    r.marks.reset(new Impl::MarkSite[count]);
+    for (int i = 0; i < count; i++) {
+        Impl::MarkSite& site = r.marks[i];
+        site = Impl::MarkSite{&r, marks[i].id, false};
+        const uint64_t at = PROGRAM + marks[i].offset;
+        uc_hook h;
+        const uc_err err = uc_hook_add(
+            r.uc, &h, UC_HOOK_CODE,
+            (void*)+[](uc_engine*, uint64_t, uint32_t, void* ctx) {
+                Impl::MarkSite& s = *static_cast<Impl::MarkSite*>(ctx);
+                if (s.passed) return;
+                s.passed = true;
+                s.r->m->mark(s.id);
+            },
+            &site, at, at);
+        if (err != UC_ERR_OK) return setup_failed(msg, n, "marks", err);
+    }
+    return true;
+}
+
 void Engine::attach(Machine& m) { impl_->m = &m; }
 Machine& Engine::machine() const { return *impl_->m; }
 void Engine::set_clock(ClockCounter* clock) { impl_->clock = clock; }
@@ -693,6 +726,21 @@ uint32_t Engine::reg(int id) const
 void Engine::set_reg(int id, uint32_t value) { uc_reg_write(impl_->uc, id, &value); }
 
 void Engine::where(char* out, size_t n) const { impl_->where(out, n); }
+
+void Engine::fault(const char* what) { impl_->fault(what); }
+
+uc_engine* Engine::unicorn() const { return impl_->uc; }
+
+void Engine::forget_code(uint16_t begin, uint32_t end)
+{
+    Impl& r = *impl_;
+    uc_ctl_remove_cache(r.uc, PROGRAM + begin, PROGRAM + end);
+    for (uint32_t off = begin; off < end && off < SEGMENT_SIZE; off++) {
+        r.blocks[off] = Impl::BlockCount{};
+        r.code[off] = 0;
+        r.access[off] = 0;
+    }
+}
 
 void Engine::leave_out(std::chrono::steady_clock::duration waited) { impl_->deadline += waited; }
 

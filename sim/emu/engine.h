@@ -20,6 +20,7 @@
 namespace pc98 {
 
 class Engine;
+struct ComMark;
 class Profiler;
 
 // Serves `int n` (IP already past it); false when the user does not serve
@@ -42,6 +43,10 @@ public:
     // with its first `read_only` bytes (a multiple of 4 KB) not writable, maps
     // the devices and adds the hooks. false with a message.
     bool open(uint8_t* segment, uint32_t read_only, char* msg, size_t msg_size);
+
+    // Marks the machine with each mark's id the first time the run reaches its
+    // offset (after open). false with a message.
+    bool set_marks(const ComMark* marks, int count, char* msg, size_t msg_size);
 
     // The machine the bus serves and faults go to; it must be set before a run.
     void attach(Machine& m);
@@ -69,6 +74,13 @@ public:
     void set_reg(int id, uint32_t value);
     // CS:IP as text, "1000:0100".
     void where(char* out, size_t n) const;
+    // Stops the run with a fault on the machine (the first one is kept).
+    void fault(const char* what);
+    // The emulator itself, for a user's hooks of its own (DosLibrary's).
+    uc_engine* unicorn() const;
+    // Forgets the code at [begin, end), rewritten by the user: the
+    // emulator's translations and what the engine counted and decoded of it.
+    void forget_code(uint16_t begin, uint32_t end);
     // Time the run spent waiting on a person or a pace, left out of the
     // wall-clock limit.
     void leave_out(std::chrono::steady_clock::duration waited);

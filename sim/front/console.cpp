@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "output.h"
+#include "stop_signals.h"
 
 namespace pc98 {
 
@@ -44,7 +45,9 @@ void ConsoleStream::put(uint8_t b)
     // Why the write failed (a closed pipe, a file-size limit), for the message at the end.
     if (!failed_ && std::ferror(out_)) {
         failed_ = true;
-        if (out_ == stdout) stdout_write_failed(errno ? errno : EIO);
+        const int e = errno ? errno : EIO;
+        if (out_ == stdout) stdout_write_failed(e);
+        if (out_ == stdout && e == EPIPE) stop_for_closed_stdout();
     }
 }
 

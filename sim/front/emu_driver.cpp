@@ -4,13 +4,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
+#include <string>
+
 #include "../emu/clock_report.h"
+#include "../emu/marks.h"
 #include "exit_codes.h"
 #include "output.h"
 
 namespace pc98 {
 
 namespace {
+
+const char* base_name(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
 
 // Writes one output whole or not at all; false after a message.
 template <typename Write>
@@ -31,7 +42,20 @@ bool write_output(const char* path, const char* tool, Write write)
 
 int EmuDriver::run(Machine& m, const TimeTick& tick)
 {
+    // The program's marks from the ELF beside it, unless --split-at cuts the
+    // segments instead.
+    if (!o_.split_count) {
+        const std::string elf = elf_beside(o_.program);
+        char msg[600];
+        if (access(elf.c_str(), F_OK) != 0)
+            std::fprintf(stderr, "%s: no %s beside %s: the run is not marked\n", tool_,
+                         base_name(elf.c_str()), base_name(o_.program));
+        else if (!read_com_marks(elf.c_str(), marks_, msg, sizeof msg))
+            std::fprintf(stderr, "%s: %s: the run is not marked\n", tool_, msg);
+    }
     EmuOptions eo;
+    eo.marks = marks_.data();
+    eo.mark_count = (int)marks_.size();
     eo.max_instructions = o_.max_instructions;
     eo.max_seconds = o_.max_seconds;
     eo.clock = o_.clock;

@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <vector>
+
 #include "../emu/emu.h"
 #include "../emu/profile.h"
 #include "run.h"
@@ -26,6 +28,8 @@ public:
     int run(Machine& m, const TimeTick& tick) override;
     bool finish(const Machine& m, char* extra, size_t n) override;
     const EmuResult& result() const { return result_; }
+    // Whether the program's ELF gave its marks (after run()).
+    bool marked() const { return !marks_.empty(); }
 
 private:
     const RunOptions& o_;
@@ -34,6 +38,7 @@ private:
     const char* tool_;
     Profiler* profile_;
     EmuResult result_ = {};
+    std::vector<ComMark> marks_;
 };
 
 }  // namespace pc98

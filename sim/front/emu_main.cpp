@@ -8,12 +8,16 @@
 #include "exit_codes.h"
 #include "run.h"
 #include "../watch/watch.h"
+#include "../../demo/phase_names.h"
 
 int main(int argc, char** argv)
 {
     pc98::RunOptions options;
     const int code = pc98::parse_run_options(argc, argv, true, options);
     if (code >= 0) return code;
+    // The demonstration's segments, as its marks cut them (or --split-at).
+    options.watch.segment_names = DEMO_SEGMENT_NAMES;
+    options.watch.segment_name_count = DEMO_SEGMENT_COUNT;
 
     static uint8_t image[pc98::COM_MAX_SIZE + 1];
     size_t size;

@@ -253,15 +253,6 @@ const OptionRow OPTIONS[] = {
      [](RunOptions& o, const char* v) { return file_name(o.profile, v); }},
     {"--profile-json", "FILE", RUNNER_EMULATOR, "the same profile as JSON",
      [](RunOptions& o, const char* v) { return file_name(o.profile_json, v); }},
-    {"--phases", "N,N,...", RUNNER_EMULATOR,
-     "the event counts that end the demonstration's\nsegments (the host build's, as "
-     "tools/demo gives\nthem), for the phase in the window's title",
-     [](RunOptions& o, const char* v) -> const char* {
-         if (!parse_increasing_list(v, 1, UINT64_MAX, o.watch.phase_ends, MAX_SEGMENTS - 1,
-                                    o.watch.phase_count))
-             return "up to 15 increasing event counts, separated by commas";
-         return nullptr;
-     }},
     {"--pace", "CPU", RUNNER_EMULATOR,
      "hold the run to that processor's estimated speed\n(the clock model's): 386dx-25, "
      "486dx2-66,\npentium-90 (386, 486 or pentium, a model, a rate)",

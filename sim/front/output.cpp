@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "stop_signals.h"
+
 namespace pc98 {
 
 namespace {
@@ -104,6 +106,7 @@ bool OutputFile::open(const char* path, char* error, size_t error_size)
         const int n = std::snprintf(temp_, sizeof temp_, "%.*s.%.*s.XXXXXX", dir_len, path, keep,
                                     slash ? slash + 1 : path);
         errno = ENAMETOOLONG;
+        const StopGuard made_and_known;
         const int fd = n > 0 && (size_t)n < sizeof temp_ ? mkstemp(temp_) : -1;
         if (fd >= 0) {
             hold_temporary(temp_);

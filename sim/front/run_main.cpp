@@ -4,6 +4,7 @@
 #include "host_driver.h"
 #include "run.h"
 #include "../watch/watch.h"
+#include "../../demo/phase_names.h"
 
 extern int demo_main();
 
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
     pc98::RunOptions options;
     const int code = pc98::parse_run_options(argc, argv, false, options);
     if (code >= 0) return code;
+    // The demonstration's segments, as its marks cut them (or --split-at).
+    options.watch.segment_names = DEMO_SEGMENT_NAMES;
+    options.watch.segment_name_count = DEMO_SEGMENT_COUNT;
     pc98::HostDriver host(&demo_main);
     pc98::Run run(options, "pc98run", host,
                   std::make_unique<pc98::Watch>(options.watch, options.palette, "pc98run"));

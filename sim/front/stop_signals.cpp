@@ -3,9 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 
+#include "exit_codes.h"
 #include "output.h"
 
 namespace pc98 {
@@ -13,6 +15,13 @@ namespace pc98 {
 namespace {
 
 const char* stop_tool = "";
+// A stop that came (its signal), whether a guard holds it back, and whether
+// a thread is already ending the run (a second one waits for the end).
+std::atomic<int> pending_stop{0};
+std::atomic<int> guards{0};
+std::atomic<bool> ending{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "a signal handler may touch only lock-free atomics");
 const Machine* volatile stop_machine = nullptr;
 volatile bool stop_quiet = false;
 
@@ -34,16 +43,17 @@ struct Line {
     }
 };
 
-void stopped(int signal)
+[[noreturn]] void end_now(const char* how, unsigned code, const char* note)
 {
+    if (ending.exchange(true))
+        for (;;) pause();
     remove_temporary_outputs();
-    const unsigned code = 128u + (unsigned)signal;
     if (!stop_quiet) {
         Line l;
         l.add("\n");
         l.add(stop_tool);
         l.add(": ");
-        l.add(signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        l.add(how);
         l.add(" ");
         l.add(code);
         if (const Machine* m = stop_machine) {
@@ -54,7 +64,9 @@ void stopped(int signal)
             l.add("-line mode, graphics screen ");
             l.add(m->display.graphics_on ? "on" : "off");
         }
-        l.add("; the run stopped, its outputs not written (the old files as they were)\n");
+        l.add("; the run stopped, its outputs not written (the old files as they were)");
+        l.add(note);
+        l.add("\n");
         if (write(STDERR_FILENO, l.text, l.n) < 0) {
             // Nothing is left to tell.
         }
@@ -62,7 +74,41 @@ void stopped(int signal)
     _exit((int)code);
 }
 
+[[noreturn]] void end_by(int signal)
+{
+    end_now(signal == SIGINT    ? "SIGINT"
+            : signal == SIGTERM ? "SIGTERM"
+                                : "SIGHUP",
+            128u + (unsigned)signal, "");
+}
+
+void stopped(int signal)
+{
+    pending_stop = signal;
+    if (guards == 0) end_by(signal);
+}
+
 }  // namespace
+
+void stop_for_closed_stdout()
+{
+    if (!stop_quiet) {
+        Line l;
+        l.add(stop_tool);
+        l.add(": cannot write standard output: its reader is gone (Broken pipe)");
+        if (write(STDERR_FILENO, l.text, l.n) < 0) {
+            // As below.
+        }
+    }
+    end_now("standard output closed", EXIT_OUTPUT, "; an output failed: exit 73");
+}
+
+StopGuard::StopGuard() { ++guards; }
+
+StopGuard::~StopGuard()
+{
+    if (--guards == 0 && pending_stop) end_by(pending_stop);
+}
 
 void catch_stop_signals(const char* tool, const Machine* m, bool quiet)
 {

@@ -13,4 +13,20 @@ namespace pc98 {
 // `m`: the machine whose display the summary shows; `quiet`: no summary.
 void catch_stop_signals(const char* tool, const Machine* m, bool quiet);
 
+// Standard output's reader went away (EPIPE) while the program writes to the
+// console: nothing that follows can be shown, so the run ends at once, as an
+// output failure (73), its temporary files removed, with the summary.
+[[noreturn]] void stop_for_closed_stdout();
+
+// Held while a temporary file is made and not yet known to
+// remove_temporary_outputs(): a stop that comes meanwhile waits for the
+// guard to go, so that the file is removed with the others.
+class StopGuard {
+public:
+    StopGuard();
+    ~StopGuard();
+    StopGuard(const StopGuard&) = delete;
+    StopGuard& operator=(const StopGuard&) = delete;
+};
+
 }  // namespace pc98

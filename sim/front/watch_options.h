@@ -5,8 +5,6 @@
 
 #include <stdint.h>
 
-#include "../machine/observer.h"
-
 namespace pc98 {
 
 struct WatchOptions {
@@ -15,10 +13,9 @@ struct WatchOptions {
     const char* sheet = nullptr;   // PNG: the end of each phase
     unsigned frame_ms = 40;        // a frame every so many ms of the run's time
     bool pace = false;             // hold the emulated run to the clock model's rate
-    // Under the emulator: the event counts that end the demonstration's
-    // segments (the host build's marks), for the phase in the title.
-    uint64_t phase_ends[MAX_SEGMENTS] = {};
-    int phase_count = 0;
+    // The names of the run's segments, for the title (null: "segment N").
+    const char* const* segment_names = nullptr;
+    int segment_name_count = 0;
 };
 
 }  // namespace pc98

@@ -17,13 +17,6 @@ namespace {
 // 24.83 kHz over 440 lines in the 400-line mode.
 uint64_t refresh_period_ns(const Display& d) { return d.lines == 480 ? 16683333 : 17720000; }
 
-// The segments the demonstration's trace is cut into (its marks on the host;
-// --phases or --split-at under the emulator).
-const char* const SEGMENT_NAMES[] = {
-    "start-up",        "page clear",        "phase 1: boxes",   "phase 2: lines",
-    "phase 3: pixels", "phase 4: outlines", "key wait and end",
-};
-
 }  // namespace
 
 Watch::Watch(const WatchOptions& o, Palette p, const char* tool) : o_(o), palette_(p), tool_(tool)
@@ -79,9 +72,7 @@ Watcher::Start Watch::start(Machine& m, const ClockConfig* clock)
         next_frame_ns_ = (uint64_t)o_.frame_ms * 1000000;
     }
     if (o_.sheet) sheet_ = new ContactSheet;
-    // The host's time, or the phases under the emulator when no observer is
-    // there to cut segments (one that is keeps its clock and segments).
-    if (host_clock_ || (o_.phase_count && !m.observer())) count_events();
+    if (host_clock_) count_events();  // the host's time
     wall_start_ns_ = pace_origin_ns_ = wall_ns();
     refresh(true);
     return Start::Started;
@@ -106,10 +97,6 @@ void Watch::event(const Event& e)
 {
     if (e.kind == Ev::Mark) return;
     ++events_;
-    while (phase_ < o_.phase_count && events_ >= o_.phase_ends[phase_]) {
-        phase_++;
-        phase_ended();
-    }
     if (!host_clock_ || events_ < next_tick_events_) return;
     next_tick_events_ += WATCH_TICK_NS / 1000 * HOST_EVENTS_PER_US;
     at(events_ * 1000 / HOST_EVENTS_PER_US);
@@ -133,7 +120,7 @@ void Watch::at(uint64_t ns)
     // Segments that the session's observer cuts (--split-at) end between
     // ticks: the sheet takes them at the next one.
     if (const Observer* ob = host_clock_ ? nullptr : m_->observer())
-        for (; segments_seen_ < ob->segment_count(); segments_seen_++) phase_ended();
+        for (; segments_seen_ + marks_ < ob->segment_count(); segments_seen_++) phase_ended();
     if (rec_ && ns >= next_frame_ns_) {
         rec_->sample(m_->vram, m_->display, ns);  // a failure is reported at the end
         const uint64_t frame = (uint64_t)o_.frame_ms * 1000000;
@@ -161,12 +148,11 @@ void Watch::refresh(bool force)
     const Observer* ob = host_clock_ ? nullptr : m_->observer();
     const int segments = ob ? ob->segment_count() : 0;
     int s = marks_ > segments ? marks_ : segments;
-    if (phase_ > s) s = phase_;
     if (waiting_)
         phase = "waiting for a key (Ctrl-C: break)";
     else if (s) {
-        if (s < (int)(sizeof SEGMENT_NAMES / sizeof SEGMENT_NAMES[0])) {
-            phase = SEGMENT_NAMES[s];
+        if (s < o_.segment_name_count) {
+            phase = o_.segment_names[s];
         } else {
             std::snprintf(segment, sizeof segment, "segment %d", s);
             phase = segment;

@@ -79,7 +79,7 @@ private:
     Machine* m_ = nullptr;
     Recorder* rec_ = nullptr;
     ContactSheet* sheet_ = nullptr;
-    int segments_seen_ = 0;  // of the session's observer, under the emulator
+    int segments_seen_ = 0;  // of the session's observer cut by --split-at, under the emulator
     Window* win_ = nullptr;
     uint8_t* screen_ = nullptr;
     Observer* counter_ = nullptr;  // the host's time base, beside the session's observer
@@ -95,7 +95,6 @@ private:
     uint64_t wait_start_ns_ = 0;
     ClockConfig pace_;
     int marks_ = 0;
-    int phase_ = 0;  // phase_ends passed
     bool host_clock_ = false;
     bool waiting_ = false;
     bool closed_ = false;

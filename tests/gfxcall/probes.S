@@ -81,4 +81,24 @@ probe_change:
 	movw	%dx, %es
 6:	retl
 
+// probe_mul(a, b): EDX:EAX = a * b, unsigned 32-bit.
+	.globl	probe_mul
+	.type	probe_mul, @function
+probe_mul:
+	mull	%edx
+	retl
+
+// probe_fill(dst, n, v): n bytes of v at DS:dst, the caller's buffer.
+	.globl	probe_fill
+	.type	probe_fill, @function
+probe_fill:
+	pushl	%edi
+	movl	%eax, %edi
+	movl	%ecx, %eax
+	movl	%edx, %ecx
+	cld
+	rep stosb
+	popl	%edi
+	retl
+
 	.section .note.GNU-stack, "", @progbits

@@ -1,0 +1,97 @@
+# The DOS target's flags and the functions that make programs from a
+# project's sources and the library: pc98_add_com and pc98_add_call_image.
+# Included by this tree's build (platform/dos/dos.cmake) and by the installed
+# package (pc98gfxConfig.cmake). The functions find what they need in global
+# properties, so that they work from any directory of a project that adds
+# this tree with add_subdirectory or finds the package:
+#   PC98_DOS_FILES    the folder of crt0.S, com.ld and call_image_main.cpp
+#   PC98_DOS_LIBRARY  the library's target (pc98::gfx)
+#   PC98_DOS_WARNINGS warning flags for the tree's own programs (none outside)
+include_guard(GLOBAL)
+
+# Real-mode MS-DOS, built by the host's g++ in its 16-bit mode (.code16gcc).
+set_property(GLOBAL PROPERTY PC98_DOS_FLAGS
+  -m16 -march=i386 -Wa,-march=i386+387
+  -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
+  -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -fno-pic -fno-pie -fno-stack-protector -fcf-protection=none
+  -fno-delete-null-pointer-checks --param=min-pagesize=0
+  -nostdlib -O2 -mpreferred-stack-boundary=2)
+
+# One segment holds code and data alike: ld's note on that is no news here.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -Wl,--no-warn-rwx-segments PC98_LD_NO_WARN_RWX)
+set(_pc98_link -m16 -nostdlib -static -no-pie -Wl,--build-id=none)
+if(PC98_LD_NO_WARN_RWX)
+  list(APPEND _pc98_link -Wl,--no-warn-rwx-segments)
+endif()
+set_property(GLOBAL PROPERTY PC98_DOS_LINK_FLAGS ${_pc98_link})
+
+# Compile options of every DOS object (library, program, a user's routine).
+function(pc98_dos_target t)
+  get_property(flags GLOBAL PROPERTY PC98_DOS_FLAGS)
+  get_property(warnings GLOBAL PROPERTY PC98_DOS_WARNINGS)
+  target_compile_options(${t} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:${flags} ${warnings}>
+    $<$<COMPILE_LANGUAGE:C>:${flags} ${warnings}>
+    $<$<COMPILE_LANGUAGE:ASM>:-m16 -Wa,-march=i386>)
+  target_compile_definitions(${t} PRIVATE PC98_DOS)
+endfunction()
+
+# pc98_add_com(NAME [EXCLUDE_FROM_ALL] SOURCES src...): NAME.COM in the top
+# build directory from the sources, the library and the start-up code. The
+# target NAME builds it; its properties COM_FILE and ELF_FILE are the
+# files' paths; the target NAME_elf is the linked image with its symbols
+# (NAME.elf, and NAME.map beside the .COM). A program links the library's
+# routines it calls.
+function(pc98_add_com name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "EXCLUDE_FROM_ALL" "" "SOURCES")
+  get_property(files GLOBAL PROPERTY PC98_DOS_FILES)
+  get_property(library GLOBAL PROPERTY PC98_DOS_LIBRARY)
+  get_property(link GLOBAL PROPERTY PC98_DOS_LINK_FLAGS)
+  if(NOT files OR NOT library)
+    message(FATAL_ERROR "pc98_add_com: include pc98dos.cmake through the pc98gfx package")
+  endif()
+  set(elf ${name}_elf)
+  set(all ALL)
+  set(exclude)
+  if(ARG_EXCLUDE_FROM_ALL)
+    set(all)
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
+  add_executable(${elf} ${exclude} ${files}/crt0.S ${ARG_SOURCES})
+  pc98_dos_target(${elf})
+  # Linked by g++, whatever the sources' languages (C++, GNU as, NASM).
+  set_target_properties(${elf} PROPERTIES OUTPUT_NAME ${name}.elf LINK_DEPENDS ${files}/com.ld
+    LINKER_LANGUAGE CXX)
+  target_link_options(${elf} PRIVATE
+    ${link} -Wl,-T,${files}/com.ld -Wl,-Map,${CMAKE_BINARY_DIR}/${name}.map)
+  target_link_libraries(${elf} PRIVATE ${library})
+  set(com ${CMAKE_BINARY_DIR}/${name}.COM)
+  add_custom_command(OUTPUT ${com}
+    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${elf}> ${com}
+    DEPENDS ${elf}
+    COMMENT "Making ${name}.COM")
+  add_custom_target(${name} ${all} DEPENDS ${com})
+  set_target_properties(${name} PROPERTIES COM_FILE ${com} ELF_FILE $<TARGET_FILE:${elf}>)
+endfunction()
+
+# pc98_add_call_image(NAME [EXCLUDE_FROM_ALL] SOURCES src...): an image for
+# pc98::DosLibrary (sim/emu/call.h): NAME.COM and its ELF, as pc98_add_com
+# makes them, holding the sources' routines and every routine of the
+# library (the archive linked whole), with a main that does nothing unless
+# the sources have their own.
+function(pc98_add_call_image name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "EXCLUDE_FROM_ALL" "" "SOURCES")
+  get_property(files GLOBAL PROPERTY PC98_DOS_FILES)
+  get_property(library GLOBAL PROPERTY PC98_DOS_LIBRARY)
+  set(exclude)
+  if(ARG_EXCLUDE_FROM_ALL)
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
+  pc98_add_com(${name} ${exclude} SOURCES ${ARG_SOURCES})
+  target_link_options(${name}_elf PRIVATE
+    -Wl,--whole-archive $<TARGET_FILE:${library}> -Wl,--no-whole-archive)
+  # A weak main, so that the sources may bring their own.
+  target_sources(${name}_elf PRIVATE ${files}/call_image_main.cpp)
+endfunction()

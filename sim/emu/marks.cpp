@@ -1,0 +1,30 @@
+#include "marks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "elf.h"
+
+namespace pc98 {
+
+bool read_com_marks(const char* elf_path, std::vector<ComMark>& out, char* msg, size_t n)
+{
+    ElfFile elf;
+    if (!read_elf(elf_path, elf, msg, n)) return false;
+    out.clear();
+    static const char prefix[] = "pc98_mark_";
+    for (const ElfSymbol& s : elf.symbols) {
+        if (!s.defined || s.name.compare(0, sizeof prefix - 1, prefix) != 0) continue;
+        const char* id = s.name.c_str() + sizeof prefix - 1;
+        char* end;
+        const unsigned long v = std::strtoul(id, &end, 10);
+        if (end == id || *end != '_' || v == 0 || v > 0xFFFF || s.value > 0xFFFF) continue;
+        out.push_back(ComMark{(uint16_t)s.value, (uint16_t)v});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const ComMark& a, const ComMark& b) { return a.offset < b.offset; });
+    return true;
+}
+
+}  // namespace pc98

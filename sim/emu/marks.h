@@ -1,0 +1,21 @@
+// The segment marks of a DOS program, read from the ELF it was linked as:
+// the DOS build's trace_mark leaves a label pc98_mark_<id>_<n> at its place
+// and no instruction, so the .COM has no trace of them and its ELF holds
+// them all.
+#pragma once
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+#include "emu.h"
+#include "profile.h"  // elf_beside
+
+namespace pc98 {
+
+// The marks among the ELF's symbols, by offset. false with a message when the
+// file cannot be read as an ELF; a file without marks gives none.
+bool read_com_marks(const char* elf_path, std::vector<ComMark>& out, char* msg, size_t msg_size);
+
+}  // namespace pc98
