@@ -9,16 +9,17 @@
 
 #include "emu_support.h"
 #include "scratch.h"
+#include "sim/emu/call.h"
 #include "sim/emu/profile.h"
 
 namespace {
 
-// Counted from calls.S and crt0.S. Instructions: _start 8 before main (its
+// Counted from calls.S and crt0.S. Instructions: _start 9 before main (its
 // rep stosb over an empty .bss once) and 2 after; main 8; outer 1 + 3 x 4
 // + jmp; leaf 1 + 4 x 2 + ret; tail 2; rec 3 at each of its depths and two
 // more returns; the code under no symbol 2.
 //
-// i486 core clocks: _start movzwl 3+1 (prefix), cld 2, four moves and
+// i486 core clocks: _start andw 1, movzwl 3+1 (prefix), cld 2, four moves and
 // subtractions 1 each, rep stosb of none 5, calll 3+1, then mov 1 and int
 // 30; main five calll 4, mov 1, xor 1, retl 5+1; outer mov 1, three rounds
 // of push 1, calll 4, pop 1, loop taken 7 twice and not taken 6, jmp 3;
@@ -28,11 +29,11 @@ namespace {
 //
 // Bus wait at 0 wait states: the stack is in the cache, but a return
 // address across a 4-byte boundary costs 3 clocks, pushed or popped. From
-// SP = FFFEh: _start's call pushes at FFFAh (across), main's calls at FFF6h
-// (across) and its return pops FFFAh; outer's push of CX makes its calls
-// push at FFF0h (aligned), so leaf's return to outer is aligned and to main
-// not; tail returns for outer (FFF6h); rec's calls push at FFF2h and FFEEh,
-// all across, and its three returns pop them.
+// SP = FFFCh (crt0 aligns DOS's FFFEh): _start's call pushes at FFF8h, main's
+// calls at FFF4h and its return pops FFF8h, all aligned; outer's push of CX
+// makes its calls push at FFEEh (across), so leaf's return to outer is
+// across and to main not; tail returns for outer (FFF4h); rec's calls push
+// at FFF0h and FFECh, aligned, as its three returns pop them.
 //
 // A recursive function's total counts its outermost call only; code under
 // no symbol reached by a call counts as its caller's callee, never as a call.
@@ -45,14 +46,14 @@ struct Expected {
 };
 
 const Expected EXPECTED[] = {
-    {"_start", 1, 10, 133, 4 + 2 + 4 + 5 + 4 + 1 + 30, 364, 3, 48},
-    {"main", 1, 8, 123, 5 * 4 + 1 + 1 + 6, 28 + 224 + 21 + 34 + 7, 6 * 3, 18 + 6 + 3 + 15 + 3},
+    {"_start", 1, 11, 134, 1 + 4 + 2 + 4 + 5 + 4 + 1 + 30, 365, 0, 36},
+    {"main", 1, 8, 123, 5 * 4 + 1 + 1 + 6, 28 + 224 + 21 + 34 + 7, 0, 36},
     {"outer", 2, 2 * 14, 2 * 14 + 6 * 10 + 2 * 2, 2 * (1 + 3 * 6 + 7 + 7 + 6 + 3),
-     84 + 6 * 21 + 2 * 7, 0, 2 * 3},
-    {"leaf", 7, 7 * 10, 7 * 10, 7 * (1 + 4 + 3 * 3 + 1 + 6), 7 * 21, 3, 3},
-    {"tail", 2, 2 * 2, 2 * 2, 2 * 7, 2 * 7, 2 * 3, 2 * 3},
-    {"rec", 3, 3 * 3 + 2, 3 * 3 + 2, 2 * 6 + 4 + 3 * 6, 34, 5 * 3, 5 * 3},
-    {"(no symbol)", 0, 2, 2, 1 + 6, 7, 3, 3},
+     84 + 6 * 21 + 2 * 7, 2 * 3 * 3, 2 * 3 * 3 + 6 * 3},
+    {"leaf", 7, 7 * 10, 7 * 10, 7 * (1 + 4 + 3 * 3 + 1 + 6), 7 * 21, 6 * 3, 6 * 3},
+    {"tail", 2, 2 * 2, 2 * 2, 2 * 7, 2 * 7, 0, 0},
+    {"rec", 3, 3 * 3 + 2, 3 * 3 + 2, 2 * 6 + 4 + 3 * 6, 34, 0, 0},
+    {"(no symbol)", 0, 2, 2, 1 + 6, 7, 0, 0},
 };
 
 const pc98::ProfileRow* row(const std::vector<pc98::ProfileRow>& rows, const char* name)
@@ -93,15 +94,16 @@ TEST(EmuProfileTest, CallsInstructionsAndClocksByFunctionAreTheCountedOnes)
         }
         // The run's whole is the runner's own count.
         EXPECT_EQ(p.whole().instructions, r.instructions);
-        EXPECT_EQ(p.whole().instructions, 133u);
+        EXPECT_EQ(p.whole().instructions, 134u);
         if (clocked) {
             EXPECT_EQ(p.whole().clocks, r.clocks);
-            EXPECT_EQ(r.clocks, 364u + 48);
-            EXPECT_EQ(r.bus_wait_clocks, 48u);
+            EXPECT_EQ(r.clocks, 365u + 36);
+            EXPECT_EQ(r.bus_wait_clocks, 36u);
         }
-        // By self clocks (or instructions unclocked), most first.
+        // By self clocks (or instructions unclocked), most first; _start and
+        // rec have 11 instructions each, and _start the larger total.
         const char* by_clocks[] = {"leaf", "outer", "_start", "rec", "main", "tail", "(no symbol)"};
-        const char* by_instructions[] = {"leaf", "outer", "rec",        "_start",
+        const char* by_instructions[] = {"leaf", "outer", "_start",     "rec",
                                          "main", "tail",  "(no symbol)"};
         for (size_t i = 0; i < rows.size() && i < std::size(by_clocks); i++)
             EXPECT_EQ(rows[i].name, clocked ? by_clocks[i] : by_instructions[i]) << i;
@@ -191,14 +193,14 @@ TEST(EmuProfileTest, RunnerWritesTheTableAndJsonFromTheElfBesideTheProgram)
     EXPECT_EQ(leaf[1], "7") << table;
     EXPECT_EQ(leaf[2], "70") << table;
     EXPECT_EQ(leaf[3], "147") << table;
-    EXPECT_EQ(leaf[4], "3") << table;
-    EXPECT_EQ(leaf[5], "36.4%") << table;  // 147 + 3 of 364 + 48
-    EXPECT_EQ(leaf[9], "36.4%") << table;
+    EXPECT_EQ(leaf[4], "18") << table;
+    EXPECT_EQ(leaf[5], "41.1%") << table;  // 147 + 18 of 365 + 36
+    EXPECT_EQ(leaf[9], "41.1%") << table;
     const std::vector<std::string> main = words_of(table, "main");
     ASSERT_EQ(main.size(), 10u) << table;
     EXPECT_EQ(main[6], "123") << table;
     EXPECT_EQ(main[7], "314") << table;
-    EXPECT_NE(table.find("412 clocks (0.000 s), 48 of them bus wait; 133 instructions"),
+    EXPECT_NE(table.find("401 clocks (0.000 s), 36 of them bus wait; 134 instructions"),
               std::string::npos)
         << table;
     // Sorted by self clocks: leaf, outer, _start, rec, main, tail.
@@ -209,14 +211,14 @@ TEST(EmuProfileTest, RunnerWritesTheTableAndJsonFromTheElfBesideTheProgram)
 
     const std::string json = dir.read("p.json");
     EXPECT_EQ(json.find("{\"program\": \"P.COM\", \"cpu\": \"486\", \"mhz\": 66, \"vram_wait\": 0, "
-                        "\"instructions\": 133, \"clocks\": 412, \"bus_wait_clocks\": 48, "),
+                        "\"instructions\": 134, \"clocks\": 401, \"bus_wait_clocks\": 36, "),
               0u)
         << json;
     EXPECT_NE(json.find("{\"name\": \"leaf\", \"symbol\": \"leaf\", \"address\": "),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"calls\": 7, \"self\": {\"instructions\": 70, \"clocks\": 150, "
-                        "\"core_clocks\": 147, \"bus_wait_clocks\": 3, \"share\": 0.364078}"),
+    EXPECT_NE(json.find("\"calls\": 7, \"self\": {\"instructions\": 70, \"clocks\": 165, "
+                        "\"core_clocks\": 147, \"bus_wait_clocks\": 18, \"share\": 0.411471}"),
               std::string::npos)
         << json;
 
@@ -236,6 +238,58 @@ TEST(EmuProfileTest, RunnerWritesTheTableAndJsonFromTheElfBesideTheProgram)
     EXPECT_FALSE(dir.exists("p.txt"));
     EXPECT_EQ(emu(dir, "--profile-json x.json P.COM"), 64);
     EXPECT_EQ(emu(dir, "--profile"), 64);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EmuProfileTest, ACallsProfileIsItsRoutineAndWhatItCalls)
+{
+    pc98::DosLibrary lib;
+    char msg[300];
+    ASSERT_TRUE(lib.load(GFXCALL_COM_PATH, GFXCALL_ELF_PATH, msg, sizeof msg)) << msg;
+    for (pc98::Cpu cpu : {pc98::Cpu::I486, pc98::Cpu::None}) {
+        pc98::CallOptions o;
+        o.clock.cpu = cpu;
+        auto plain = pc98test::new_machine();
+        const pc98::CallResult bare = lib.call(*plain, "fill_box", {10, 20, 57, 31, 7, 0}, o);
+        ASSERT_TRUE(bare.ok) << bare.error;
+        EXPECT_TRUE(bare.profile.empty());
+        o.profile = true;
+        for (int twice = 0; twice < 2; twice++) {
+            auto m = pc98test::new_machine();
+            const pc98::CallResult r = lib.call(*m, "fill_box", {10, 20, 57, 31, 7, 0}, o);
+            ASSERT_TRUE(r.ok) << r.error;
+            // Profiled or not, the call is the same; each call's profile its own.
+            EXPECT_EQ(r.instructions, bare.instructions);
+            EXPECT_EQ(r.clocks, bare.clocks);
+            uint64_t instructions = 0, clocks = 0;
+            for (const pc98::ProfileRow& f : r.profile) {
+                instructions += f.self.instructions;
+                clocks += f.self.clocks;
+            }
+            EXPECT_EQ(instructions, r.instructions);
+            if (cpu != pc98::Cpu::None) {
+                EXPECT_EQ(clocks, r.clocks);
+            }
+            const pc98::ProfileRow* caller = row(r.profile, "(no symbol)");
+            const pc98::ProfileRow* box = row(r.profile, "fill_box");
+            const pc98::ProfileRow* work = row(r.profile, "fill_box_work");
+            ASSERT_NE(caller, nullptr);
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(work, nullptr);
+            EXPECT_EQ(r.profile.size(), 3u);
+            EXPECT_EQ(box->calls, 1u);
+            EXPECT_EQ(work->calls, 1u);
+            EXPECT_EQ(caller->total.instructions, r.instructions);
+            EXPECT_EQ(box->total.instructions, box->self.instructions + work->total.instructions);
+            EXPECT_EQ(box->total.instructions + caller->self.instructions, r.instructions);
+            // The routine's frame is a few instructions round its work.
+            EXPECT_LT(box->self.instructions, 10u);
+            EXPECT_GT(work->self.instructions, 12u * 5);  // 12 rows of stores at the least
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 	.globl _start
 _start:
 	// The compiled code addresses its stack through ESP: clear the high half.
+	// 32-bit pushes at an address divisible by 4: DOS leaves SP at FFFEh.
+	andw	$0xFFFC, %sp
 	movzwl	%sp, %esp
 	cld
 	// .bss is not in the file: zero it (ES = DS here).

@@ -36,26 +36,30 @@ PF_INLINE void pf_fill_rows_unrolled(uint16_t pos, uint16_t rows, uint16_t group
     uint16_t di = pos, n = rows, entry;
     const uint16_t to_groups = (uint16_t)(Lead - 4 * (8 - groups));
     const uint16_t to_next = (uint16_t)(640 - to_groups);
-    const uint16_t skip = (uint16_t)(5 * (8 - groups));  // bytes of the stores left out
+    const uint16_t skip = (uint16_t)(4 * (8 - groups));  // bytes of the stores left out
     asm volatile(
         "movw $2f, %w[entry]\n\t"
-        "addw %[skip], %w[entry]\n"
+        "addw %[skip], %w[entry]\n\t"
+        "pushw %%ds\n\t"
+        "pushw %%fs\n\t"
+        "popw %%ds\n"
         "1:\n\t"
         ".irp k, 0, 1, 2\n\t"
-        ".if \\k < %c[lead]\n\tmovb %%al, %%fs:\\k(%w[di])\n\t.endif\n\t"
+        ".if \\k < %c[lead]\n\tmovb %%al, \\k(%w[di])\n\t.endif\n\t"
         ".endr\n\t"
         "addw %[to_groups], %w[di]\n\t"
         "jmp *%w[entry]\n"
         "2:\n\t"
-        "%{disp8%} movl %%eax, %%fs:0(%w[di])\n\t"
+        "%{disp8%} movl %%eax, 0(%w[di])\n\t"
         ".irp k, 4, 8, 12, 16, 20, 24, 28\n\t"
-        "movl %%eax, %%fs:\\k(%w[di])\n\t"
+        "movl %%eax, \\k(%w[di])\n\t"
         ".endr\n\t"
         ".irp k, 0, 1, 2\n\t"
-        ".if \\k < %c[tail]\n\tmovb %%al, %%fs:32+\\k(%w[di])\n\t.endif\n\t"
-        ".endr\n\t" PF_ASM_NEXT_ROW
+        ".if \\k < %c[tail]\n\tmovb %%al, 32+\\k(%w[di])\n\t.endif\n\t"
+        ".endr\n\t" PF_ASM_NEXT_ROW "\n\t"
+        "popw %%ds"
         : [di] "+&D"(di), [n] "+&r"(n), [entry] "=&r"(entry)
-        : [skip] "rmi"(skip), [to_groups] "rmi"(to_groups), [next] "rmi"(to_next),
+        : [skip] "rmi"(skip), [to_groups] "ri"(to_groups), [next] "ri"(to_next),
           "a"(pattern), [lead] "i"(Lead), [tail] "i"(Tail), PF_ASM_BANK_OPERANDS
         : "memory", "cc");
 }

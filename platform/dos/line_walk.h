@@ -8,7 +8,9 @@
 #define PF_ASM_STRAIGHT_BANK_STEP \
     ".if %c[s] < 0\n\t" PF_ASM_BANK_DOWN("%[p]") ".else\n\t" PF_ASM_BANK_UP("%[p]") ".endif\n\t"
 
-// The walk of line.cpp, access for access: a store through FS, the error
+// The walk of line.cpp, access for access: a store through DS, set to the
+// windows' segment for the loop (no segment prefix: a clock less a pixel on
+// the 486, a code byte less to fetch on the 386), the error
 // term's add and sign test, the move and its test of bit 15, the bank step
 // through GS. The count is a 16-bit register closed by decw/jnz, cheaper
 // than loop on every processor from the 386 on (486: 1 + 3 clocks against
@@ -25,8 +27,11 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int1
 {
     uint16_t p = pos, left = major;
     asm volatile(
+        "pushw %%ds\n\t"
+        "pushw %%fs\n\t"
+        "popw %%ds\n"
         "1:\n\t"  // a pixel after a straight move, and the first
-        "movb %[c], %%fs:(%[p])\n\t"
+        "movb %[c], (%[p])\n\t"
         "addw %[min], %[e]\n\t"
         "jns 3f\n\t"
         "addw %[s], %[p]\n\t"
@@ -34,7 +39,7 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int1
         "7:\n\t"
         "decw %[n]\n\t"
         "jz 9f\n\t"
-        "movb %[c], %%fs:(%[p])\n\t"  // the next pixel, after a straight move
+        "movb %[c], (%[p])\n\t"  // the next pixel, after a straight move
         "addw %[min], %[e]\n\t"
         "jns 3f\n\t"
         "addw %[s], %[p]\n\t"
@@ -49,7 +54,7 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int1
         "6:\n\t"
         "decw %[n]\n\t"
         "jz 9f\n\t"
-        "movb %[c], %%fs:(%[p])\n\t"  // the next pixel, after a diagonal move
+        "movb %[c], (%[p])\n\t"  // the next pixel, after a diagonal move
         "addw %[min], %[e]\n\t"
         "jns 3b\n\t"
         "addw %[s], %[p]\n\t"
@@ -68,9 +73,10 @@ PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int1
         "5:\n\t"
         PF_ASM_BANK_UP("%[p]")
         "jmp 6b\n"
-        "9:"
+        "9:\n\t"
+        "popw %%ds"
         : [p] "+&D"(p), [e] "+&r"(error), [n] "+&r"(left)
-        : [c] "q"(colour), [min] "g"(minor), [maj] "g"(major), [s] "i"(Straight), [d] "i"(Diagonal),
+        : [c] "q"(colour), [min] "r"(minor), [maj] "r"(major), [s] "i"(Straight), [d] "i"(Diagonal),
           PF_ASM_BANK_OPERANDS
         : "memory", "cc");
 }

@@ -214,6 +214,7 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
         uc_reg_read(r.uc, UC_X86_REG_EIP, &eip);
         const uint16_t ip = (uint16_t)(eip >= PROGRAM ? eip - PROGRAM : eip);
         r.clock->access(ip, (uint32_t)address, (unsigned)size, write);
+        r.clocks = r.clock->clocks();
     }
     if (address >= PROGRAM && address < PROGRAM + SEGMENT_SIZE) {
         if (write) into_code(r, address, size);
