@@ -156,3 +156,4 @@ PF_INLINE void intcall(const biosregs& in, biosregs& out)
 #include "fill_rows.h"
 #include "line_walk.h"
 #include "store_row.h"
+#include "put_pixel.h"
