@@ -9,6 +9,7 @@
 
 #include "emu_support.h"
 #include "scratch.h"
+#include "sim/emu/call.h"
 #include "sim/emu/profile.h"
 
 namespace {
@@ -237,6 +238,58 @@ TEST(EmuProfileTest, RunnerWritesTheTableAndJsonFromTheElfBesideTheProgram)
     EXPECT_FALSE(dir.exists("p.txt"));
     EXPECT_EQ(emu(dir, "--profile-json x.json P.COM"), 64);
     EXPECT_EQ(emu(dir, "--profile"), 64);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EmuProfileTest, ACallsProfileIsItsRoutineAndWhatItCalls)
+{
+    pc98::DosLibrary lib;
+    char msg[300];
+    ASSERT_TRUE(lib.load(GFXCALL_COM_PATH, GFXCALL_ELF_PATH, msg, sizeof msg)) << msg;
+    for (pc98::Cpu cpu : {pc98::Cpu::I486, pc98::Cpu::None}) {
+        pc98::CallOptions o;
+        o.clock.cpu = cpu;
+        auto plain = pc98test::new_machine();
+        const pc98::CallResult bare = lib.call(*plain, "fill_box", {10, 20, 57, 31, 7, 0}, o);
+        ASSERT_TRUE(bare.ok) << bare.error;
+        EXPECT_TRUE(bare.profile.empty());
+        o.profile = true;
+        for (int twice = 0; twice < 2; twice++) {
+            auto m = pc98test::new_machine();
+            const pc98::CallResult r = lib.call(*m, "fill_box", {10, 20, 57, 31, 7, 0}, o);
+            ASSERT_TRUE(r.ok) << r.error;
+            // Profiled or not, the call is the same; each call's profile its own.
+            EXPECT_EQ(r.instructions, bare.instructions);
+            EXPECT_EQ(r.clocks, bare.clocks);
+            uint64_t instructions = 0, clocks = 0;
+            for (const pc98::ProfileRow& f : r.profile) {
+                instructions += f.self.instructions;
+                clocks += f.self.clocks;
+            }
+            EXPECT_EQ(instructions, r.instructions);
+            if (cpu != pc98::Cpu::None) {
+                EXPECT_EQ(clocks, r.clocks);
+            }
+            const pc98::ProfileRow* caller = row(r.profile, "(no symbol)");
+            const pc98::ProfileRow* box = row(r.profile, "fill_box");
+            const pc98::ProfileRow* work = row(r.profile, "fill_box_work");
+            ASSERT_NE(caller, nullptr);
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(work, nullptr);
+            EXPECT_EQ(r.profile.size(), 3u);
+            EXPECT_EQ(box->calls, 1u);
+            EXPECT_EQ(work->calls, 1u);
+            EXPECT_EQ(caller->total.instructions, r.instructions);
+            EXPECT_EQ(box->total.instructions, box->self.instructions + work->total.instructions);
+            EXPECT_EQ(box->total.instructions + caller->self.instructions, r.instructions);
+            // The routine's frame is a few instructions round its work.
+            EXPECT_LT(box->self.instructions, 10u);
+            EXPECT_GT(work->self.instructions, 12u * 5);  // 12 rows of stores at the least
+        }
+    }
 }
 
 }  // namespace

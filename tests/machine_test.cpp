@@ -224,7 +224,10 @@ TEST(MachineSnapshot, CopiesTheStateAndDetachLeavesNothingOutside)
     EXPECT_EQ(s->bank[0], 7);
     EXPECT_EQ(s->run, Machine::Run::Exited);
     EXPECT_EQ(s->exit_code, 0x2A);
+    EXPECT_EQ(s->version, (uint32_t)pc98::MACHINE_STATE_VERSION);
     EXPECT_EQ(s->keys_read, 1);
+    EXPECT_EQ(s->key_count, 2);
+    EXPECT_EQ(s->keys[1], 'l');
     EXPECT_EQ(s->console_written, 1u);
     EXPECT_EQ(s->console[0], 'Q');
     EXPECT_STREQ(s->error, "");

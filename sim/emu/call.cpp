@@ -83,6 +83,7 @@ size_t caller_sequence(uint8_t* code, uint16_t at, uint16_t entry, size_t n, Con
 struct DosLibrary::Impl {
     std::unique_ptr<uint8_t[]> memory{new uint8_t[Engine::SEGMENT_SIZE]()};
     Engine engine;
+    std::unique_ptr<Profiler> profiler;  // by the image's symbols, for CallOptions::profile
     bool loaded = false;
     std::map<std::string, int32_t> routines;  // offset, or -1 when two symbols share the name
     DataRange data;
@@ -336,6 +337,7 @@ bool DosLibrary::load(const char* com_path, const char* elf_path, char* msg, siz
     uint32_t image_end = 0x100 + (uint32_t)size;
     d.routines.clear();
     d.read_symbols(elf, image_end);
+    d.profiler = std::make_unique<Profiler>(elf);
     if (image_end < 0x100 + size) image_end = 0x100 + (uint32_t)size;
     if (image_end > STACK_BASE - 2 * PAGE) {
         d.routines.clear();
@@ -458,6 +460,10 @@ CallResult DosLibrary::call(Machine& m, const char* routine, const Arg* args, si
     const uint64_t clocks_before = clock ? clock->clocks() : 0;
     e.attach(m);
     e.set_clock(clock);
+    if (o.profile) {
+        d.profiler->reset();
+        e.set_profile(d.profiler.get());
+    }
     e.set_limits(o.max_instructions, 0);
     d.options = &o;
     d.result = &res;
@@ -467,10 +473,20 @@ CallResult DosLibrary::call(Machine& m, const char* routine, const Arg* args, si
     d.options = nullptr;
     d.result = nullptr;
     e.set_clock(nullptr);
+    e.set_profile(nullptr);
     res.instructions = e.instructions();
     res.clocks = clock ? clock->clocks() - clocks_before : res.instructions;
-    if (clock && m.run() == Machine::Run::Going)
-        res.clocks += d.settle_return(*clock, e.reg(UC_X86_REG_ESP));
+    ProfileCounts end{res.instructions, clock ? clock->clocks() : 0,
+                      clock ? clock->bus_wait_clocks() : 0};
+    if (clock && m.run() == Machine::Run::Going) {
+        const uint64_t settled = d.settle_return(*clock, e.reg(UC_X86_REG_ESP));
+        res.clocks += settled;
+        end.clocks += settled;  // the routine's return, as its caller's next instruction sees it
+    }
+    if (o.profile) {
+        d.profiler->finish(end);
+        res.profile = d.profiler->rows();
+    }
 
     const uint32_t esp_out = e.reg(UC_X86_REG_ESP);
     const uint16_t cs_out = (uint16_t)e.reg(UC_X86_REG_CS), ip_out = (uint16_t)e.reg(UC_X86_REG_IP);

@@ -33,6 +33,7 @@
 
 #include "../machine/machine.h"
 #include "clock.h"
+#include "profile.h"
 
 namespace pc98 {
 
@@ -75,6 +76,7 @@ struct CallOptions {
     // is handed by its offset); none by default.
     DataRange buffer;
     bool keep_stores = false;  // CallResult::store_log
+    bool profile = false;      // CallResult::profile
 };
 
 // A store of the routine outside its stack, as the bus saw it: video
@@ -94,6 +96,10 @@ struct CallResult {
     uint64_t clocks = 0;           // the same, priced as CallOptions::clock says
     uint64_t stores = 0;           // stores outside the stack
     std::vector<Store> store_log;  // those stores, when CallOptions::keep_stores
+    // When CallOptions::profile: the call by function of the image's symbols
+    // (profile.h), most clocks first; the caller's sequence is "(no symbol)".
+    // Its functions' self counts add up to `instructions` and `clocks`.
+    std::vector<ProfileRow> profile;
     char error[256] = "";  // when !ok: what happened, naming the call ("fill_box(1, 2, ...): ...")
 };
 

@@ -294,8 +294,9 @@ const ClockEntry TABLE[] = {
     REP3("stos", T(5, 5, 5), T(7, 4, 5), T(9, 1, 6)),
     // rep movs: 386 5+4n; i486 12+3n, 5 for none; Pentium 13+n, 6 for none.
     REP3("movs", T(5, 4, 5), T(12, 3, 5), T(13, 1, 6)),
-    // rep lods: 386 5+6n; i486 7+4n, 5 for none; Pentium 7+3n, 7 for none.
-    REP3("lods", T(5, 6, 5), T(7, 4, 5), T(7, 3, 7)),
+    // rep lods: the 386 manual gives none: its setup and lods's own 5 an
+    // iteration; i486 7+4n, 5 for none; Pentium 7+3n, 7 for none.
+    REP3("lods", T(5, 5, 5), T(7, 4, 5), T(7, 3, 7)),
     // repe and repne cmps: 386 5+9n; i486 7+7n, 5 for none; Pentium 8+4n
     // (9 for one), 7 for none. A repeat that stops at a mismatch before its
     // count ends is one iteration short in the model.

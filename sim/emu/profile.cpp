@@ -258,14 +258,19 @@ void Profiler::enter(uint16_t off, uint32_t size, const uint8_t* code, uint64_t 
 
 void Profiler::finish(uint64_t instructions, const ClockCounter* clock)
 {
-    Impl& im = *impl_;
-    if (!im.running) return;
     ProfileCounts now;
     now.instructions = instructions;
     if (clock) {
         now.clocks = clock->clocks();
         now.bus_wait = clock->bus_wait_clocks();
     }
+    finish(now);
+}
+
+void Profiler::finish(const ProfileCounts& now)
+{
+    Impl& im = *impl_;
+    if (!im.running) return;
     im.charge(now);
     im.pop_to(0, now);
     im.running = false;

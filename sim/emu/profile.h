@@ -9,8 +9,8 @@
 //     p.finish(engine.instructions(), clock);  // run_com does this itself
 //     for (const pc98::ProfileRow& r : p.rows()) ...
 //
-// A call into a library image (call.h) is profiled the same way: its
-// routine is the root, and each call adds to the rows until reset().
+// A call into a library image (call.h, CallOptions::profile) is profiled
+// the same way, its caller's sequence the root under no symbol.
 //
 // A call is a near or far call to a function's first byte, or a jump there
 // from another function (a tail call, counted as the caller's callee); a
@@ -64,6 +64,9 @@ public:
     // The run has ended with `instructions` executed: the last block's share
     // is settled and every open frame closed. Rows add up over runs.
     void finish(uint64_t instructions, const ClockCounter* clock);
+    // The same with the run's counts at its end given (`end.clocks` zero when
+    // nothing was clocked).
+    void finish(const ProfileCounts& end);
     // Forgets every run.
     void reset();
 

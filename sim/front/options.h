@@ -8,7 +8,7 @@
 
 #include "../cpu/cpu.h"
 #include "../machine/observer.h"
-#include "png.h"
+#include "../machine/screen.h"
 #include "watch_options.h"
 
 namespace pc98 {

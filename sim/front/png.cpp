@@ -6,20 +6,6 @@
 
 namespace pc98 {
 
-Rgb palette_colour(Palette p, uint8_t i)
-{
-    if (p == Palette::Grey) return Rgb{i, i, i};
-    // Index = hue * 32 + level: the hue's three bits say which of green, red
-    // and blue are lit (the PC-98's digital colour order), the level how much.
-    // Hue 0 is a grey ramp; level 31 of hue 7 is white.
-    const unsigned hue = i >> 5, level = i & 31;
-    const uint8_t v = (uint8_t)(level * 255 / 31);
-    const uint8_t dim = (uint8_t)(level * 255 / 31 / 4);
-    if (hue == 0) return Rgb{dim, dim, dim};
-    return Rgb{(uint8_t)((hue & 2) ? v : dim), (uint8_t)((hue & 4) ? v : dim),
-               (uint8_t)((hue & 1) ? v : dim)};
-}
-
 namespace {
 
 void write_bytes(png_structp png, png_bytep data, png_size_t n)
@@ -31,7 +17,7 @@ void flush_nothing(png_structp) {}  // the output file flushes when it is commit
 
 }  // namespace
 
-bool write_png(OutputFile& out, const uint8_t* vram, int rows, Palette p)
+bool write_png(OutputFile& out, const uint8_t* pixels, int rows, Palette p)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -40,8 +26,8 @@ bool write_png(OutputFile& out, const uint8_t* vram, int rows, Palette p)
         return false;
     }
     png_set_write_fn(png, &out, write_bytes, flush_nothing);
-    png_set_IHDR(png, info, 640, (png_uint_32)rows, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, SCREEN_WIDTH, (png_uint_32)rows, 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int i = 0; i < 256; i++) {
         Rgb c = palette_colour(p, (uint8_t)i);
@@ -49,7 +35,7 @@ bool write_png(OutputFile& out, const uint8_t* vram, int rows, Palette p)
     }
     png_set_PLTE(png, info, colours, 256);
     png_write_info(png, info);
-    for (int y = 0; y < rows; y++) png_write_row(png, vram + (size_t)y * 640);
+    for (int y = 0; y < rows; y++) png_write_row(png, pixels + (size_t)y * SCREEN_WIDTH);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;

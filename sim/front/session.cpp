@@ -51,9 +51,8 @@ void Session::key_wait(void* ctx, const Machine& m)
     Session* s = static_cast<Session*>(ctx);
     std::fflush(stdout);     // what the program wrote before it waits is on screen
     if (s->screen_) return;  // the first wait is the picture
-    s->screen_.reset(new uint8_t[VRAM_SIZE]);
-    std::memcpy(s->screen_.get(), m.vram, VRAM_SIZE);
-    s->screen_rows_ = m.display.lines;
+    s->screen_.reset(new uint8_t[SCREEN_WIDTH * SCREEN_ROWS]);
+    s->screen_rows_ = (uint16_t)render_screen(m.vram, m.display, s->screen_.get());
 }
 
 void Session::console_byte(void* ctx, uint8_t b) { static_cast<Session*>(ctx)->console_.put(b); }
@@ -81,8 +80,8 @@ bool Session::write_screen()
         std::snprintf(png_note_, sizeof png_note_, "PNG failed");
         return false;
     }
-    std::snprintf(png_note_, sizeof png_note_, "PNG %s (%ux%u, at the key wait)", o_.png, 640u,
-                  screen_rows_);
+    std::snprintf(png_note_, sizeof png_note_, "PNG %s (%dx%u, at the key wait)", o_.png,
+                  (int)SCREEN_WIDTH, screen_rows_);
     return true;
 }
 

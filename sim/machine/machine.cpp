@@ -26,6 +26,8 @@ void append_hex8(char* dst, uint32_t size, uint8_t v)
 
 Machine::Machine(const MachineConfig& config) : config_(config)
 {
+    MachineState& s = st();
+    s.version = MACHINE_STATE_VERSION;
     for (uint32_t i = 0; i < VRAM_SIZE; i++) vram[i] = 0;
     bank[0] = 0;
     bank[1] = 1;
@@ -34,30 +36,28 @@ Machine::Machine(const MachineConfig& config) : config_(config)
     work_gdc_flags = config.work_gdc_flags;
     display = Display{true, 400, false};
     observer_count_ = 0;
-    run_ = Run::Going;
-    exit_code_ = 0;
-    key_next_ = 0;
-    break_typed_ = false;
-    misaligned_32_ = 0;
-    console_len_ = 0;
-    error_[0] = 0;
+    s.run = Run::Going;
+    s.exit_code = 0;
+    for (uint32_t i = 0; i < MAX_KEYS; i++) s.keys[i] = config.keys[i];
+    s.key_count = config.key_count;
+    s.keys_read = 0;
+    s.break_typed = false;
+    s.misaligned_32 = 0;
+    s.console_written = 0;
+    for (uint32_t i = 0; i < CONSOLE_KEPT; i++) s.console[i] = 0;
+    for (uint32_t i = 0; i < sizeof s.error; i++) s.error[i] = 0;
 }
 
-void Machine::snapshot(Snapshot& s) const
+bool Machine::type_key(uint16_t k)
 {
-    for (uint32_t i = 0; i < VRAM_SIZE; i++) s.vram[i] = vram[i];
-    s.bank[0] = bank[0];
-    s.bank[1] = bank[1];
-    s.work_egc_flags = work_egc_flags;
-    s.work_gdc_flags = work_gdc_flags;
-    s.display = display;
-    s.run = run_;
-    s.exit_code = exit_code_;
-    s.keys_read = key_next_;
-    s.misaligned_32 = misaligned_32_;
-    s.console_written = console_len_;
-    for (uint32_t i = 0; i < CONSOLE_KEPT; i++) s.console[i] = i < console_kept() ? console_[i] : 0;
-    for (uint32_t i = 0; i < sizeof s.error; i++) s.error[i] = error_[i];
+    MachineState& s = st();
+    if (k == KEY_BREAK) {
+        s.break_typed = true;
+        return true;
+    }
+    if (s.key_count >= MAX_KEYS) return false;
+    s.keys[s.key_count++] = k;
+    return true;
 }
 
 bool Machine::attach(Observer* o)
@@ -79,10 +79,10 @@ void Machine::detach()
 
 void Machine::fail(const char* what)
 {
-    if (run_ == Run::Failed) return;
-    run_ = Run::Failed;
-    error_[0] = 0;
-    append(error_, sizeof error_, what);
+    if (st().run == Run::Failed) return;
+    st().run = Run::Failed;
+    st().error[0] = 0;
+    append(st().error, sizeof st().error, what);
 }
 
 void Machine::mark(uint16_t id)
@@ -201,7 +201,7 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
     const uint8_t ah = (uint8_t)(r.ax >> 8), al = (uint8_t)r.ax;
     const uint16_t ax_in = r.ax;
 
-    if (run_ != Run::Going) return run_;
+    if (st().run != Run::Going) return st().run;
 
     if (vector == 0x18 && (ah == 0x0C || ah == 0x0D)) {
         e.a = (uint16_t)(ah << 8);
@@ -226,8 +226,8 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
         if (dl == 0xFF) {
             fail("int 21h AH=06h with DL=FFh (console input, not output)");
         } else {
-            if (console_len_ < CONSOLE_KEPT) console_[console_len_] = dl;
-            if (console_len_ != 0xFFFFFFFFu) console_len_++;
+            if (st().console_written < CONSOLE_KEPT) st().console[st().console_written] = dl;
+            if (st().console_written != 0xFFFFFFFFu) st().console_written++;
             for (const ConsoleCallback& c : config_.on_console)
                 if (c.fn) c.fn(c.ctx, dl);
             r.ax = (uint16_t)(0x0600 | dl);
@@ -236,17 +236,17 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
         e.a = (uint16_t)(ah << 8);
         for (const KeyWaitCallback& c : config_.on_key_wait)
             if (c.fn) c.fn(c.ctx, *this);
-        if (break_typed_) {
+        if (st().break_typed) {
             // DOS's own break handling ends the process (int 23h default).
-            break_typed_ = false;
-            run_ = Run::Broken;
+            st().break_typed = false;
+            st().run = Run::Broken;
             r.ax = 0x0803;
-        } else if (key_next_ >= config_.key_count) {
+        } else if (st().keys_read >= st().key_count) {
             fail("int 21h AH=08h waits for a key, and no key is scripted");
         } else {
-            const uint16_t k = config_.keys[key_next_++];
+            const uint16_t k = st().keys[st().keys_read++];
             if (k == KEY_BREAK) {
-                run_ = Run::Broken;
+                st().run = Run::Broken;
                 r.ax = 0x0803;
             } else {
                 r.ax = (uint16_t)(0x0800 | (k & 0xFF));
@@ -254,8 +254,8 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
         }
     } else if (vector == 0x21 && ah == 0x4C) {
         e.a = ax_in;
-        run_ = Run::Exited;
-        exit_code_ = al;
+        st().run = Run::Exited;
+        st().exit_code = al;
     } else {
         char what[96] = "int ";
         append_hex8(what, sizeof what, vector);
@@ -267,7 +267,7 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
 
     e.value = r.ax;
     if (observer_count_) note(e);
-    return run_;
+    return st().run;
 }
 
 }  // namespace pc98

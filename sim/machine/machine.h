@@ -114,52 +114,73 @@ private:
 
 class Observer;
 
-// How a run ended and what it left: plain data, safe to copy anywhere (a
-// test sends it from a child process to its parent).
-struct Snapshot;
+enum class MachineRun : uint8_t { Going, Exited, Broken, Failed };
 
-class Machine {
+// Every byte of the machine's state and nothing else (the configuration's
+// faults and its callbacks stay with the machine): plain data, copied whole
+// as the machine's snapshot, safe to send anywhere (a test sends it from a
+// child process to its parent). A change of its fields is a new version.
+enum : uint32_t { MACHINE_STATE_VERSION = 1 };
+struct MachineState {
+    uint32_t version;
+    // The hardware.
+    uint8_t vram[VRAM_SIZE];
+    uint16_t bank[2];        // bank register A (E000:0004), B (E000:0006)
+    uint8_t work_egc_flags;  // extended graphics present: bit 6
+    uint8_t work_gdc_flags;  // graphics display on: bit 7
+    Display display;
+    // How the run stands.
+    MachineRun run;
+    uint8_t exit_code;
+    uint16_t keys[MAX_KEYS];  // the console input's queue: characters, or KEY_BREAK
+    uint8_t key_count;
+    uint8_t keys_read;
+    bool break_typed;  // a break typed while the program runs, ahead of the queue
+    uint32_t misaligned_32;
+    uint32_t console_written;
+    uint8_t console[CONSOLE_KEPT];  // the first console_written bytes, at most CONSOLE_KEPT
+    char error[160];                // the first fault, when Failed; else ""
+};
+using Snapshot = MachineState;
+
+class Machine : private MachineState {
 public:
-    enum class Run : uint8_t { Going, Exited, Broken, Failed };
+    using Run = MachineRun;
 
     explicit Machine(const MachineConfig& config = MachineConfig());
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
     // --- The hardware state, open to the drivers and to tests. ---
-    uint8_t vram[VRAM_SIZE];
-    uint16_t bank[2];        // bank register A (E000:0004), B (E000:0006)
-    uint8_t work_egc_flags;  // extended graphics present: bit 6
-    uint8_t work_gdc_flags;  // graphics display on: bit 7
-    Display display;
+    using MachineState::bank;
+    using MachineState::display;
+    using MachineState::vram;
+    using MachineState::work_egc_flags;
+    using MachineState::work_gdc_flags;
 
     // --- How the run stands. ---
-    Run run() const { return run_; }
-    uint8_t exit_code() const { return exit_code_; }
-    const char* error() const { return error_; }  // the first fault, when Failed; else ""
-    uint8_t keys_read() const { return key_next_; }
+    Run run() const { return st().run; }
+    uint8_t exit_code() const { return st().exit_code; }
+    const char* error() const { return st().error; }  // the first fault, when Failed; else ""
+    uint8_t keys_read() const { return st().keys_read; }
     // A key typed while the program runs (a window's keyboard): read after
     // those before it; false when the queue is full. A break typed is never
     // dropped: like the keyboard's break key it is taken at the next read,
     // ahead of any key still queued.
-    bool type_key(uint16_t k)
-    {
-        if (k != KEY_BREAK) return config_.add_key(k);
-        break_typed_ = true;
-        return true;
-    }
-    bool key_waiting() const { return break_typed_ || key_next_ < config_.key_count; }
-    uint32_t misaligned_32() const { return misaligned_32_; }  // 32-bit stores off a multiple of 4
+    bool type_key(uint16_t k);
+    bool key_waiting() const { return st().break_typed || st().keys_read < st().key_count; }
+    // 32-bit stores off a multiple of 4.
+    uint32_t misaligned_32() const { return st().misaligned_32; }
     // The console output: its first CONSOLE_KEPT bytes, and how many were written.
-    const uint8_t* console() const { return console_; }
+    const uint8_t* console() const { return st().console; }
     uint32_t console_kept() const
     {
-        return console_len_ < CONSOLE_KEPT ? console_len_ : CONSOLE_KEPT;
+        return st().console_written < CONSOLE_KEPT ? st().console_written : CONSOLE_KEPT;
     }
-    uint32_t console_written() const { return console_len_; }
+    uint32_t console_written() const { return st().console_written; }
 
-    // Copies the state out as plain data.
-    void snapshot(Snapshot& s) const;
+    // Copies the state out whole.
+    void snapshot(Snapshot& s) const { s = st(); }
 
     // --- Observation. ---
     // Adds an observer after those attached before (each is told of every
@@ -187,7 +208,7 @@ public:
             for (int i = 0; i < width; i++)  // across the seam of the windows
                 vram[linear((uint16_t)(pos + i))] = (uint8_t)(v >> (8 * i));
         }
-        if (width == 4 && (pos & 3)) misaligned_32_++;
+        if (width == 4 && (pos & 3)) st().misaligned_32++;
         if (observer_count_) note_vram(Ev::VramWrite, pos, width, v);
     }
     uint8_t vram_read8(uint16_t pos)
@@ -215,35 +236,17 @@ public:
     void fail(const char* what);
 
 private:
-    MachineConfig config_;
+    // The state, where the accessors' names hide its fields.
+    MachineState& st() { return *this; }
+    const MachineState& st() const { return *this; }
+
+    MachineConfig config_;  // its faults and callbacks; its keys seed the state's
     Observer* observers_[MAX_LISTENERS];
     int observer_count_;
-    Run run_;
-    uint8_t exit_code_;
-    uint8_t key_next_;
-    bool break_typed_;
-    uint32_t misaligned_32_;
-    uint32_t console_len_;
-    uint8_t console_[CONSOLE_KEPT];
-    char error_[160];
 
     void note_vram(Ev kind, uint16_t pos, int width, uint32_t v);
     void note_access(Ev kind, int width, uint16_t pos, uint32_t value);
     void note(const Event& e);
-};
-
-struct Snapshot {
-    uint8_t vram[VRAM_SIZE];
-    uint16_t bank[2];
-    uint8_t work_egc_flags, work_gdc_flags;
-    Display display;
-    Machine::Run run;
-    uint8_t exit_code;
-    uint8_t keys_read;
-    uint32_t misaligned_32;
-    uint32_t console_written;
-    uint8_t console[CONSOLE_KEPT];  // the first console_written bytes, at most CONSOLE_KEPT
-    char error[160];
 };
 
 }  // namespace pc98

@@ -6,16 +6,11 @@
 #include <stdint.h>
 
 #include "../front/output.h"
-#include "../front/png.h"
+#include "../machine/screen.h"
 
 struct GifFileType;
 
 namespace pc98 {
-
-enum : int {
-    SCREEN_WIDTH = 640,
-    SCREEN_ROWS = 480,  // the most the display shows; a 400-line screen leaves rows black
-};
 
 class GifWriter {
 public:

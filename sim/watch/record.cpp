@@ -9,18 +9,6 @@
 
 namespace pc98 {
 
-int render_screen(const uint8_t* vram, const Display& d, uint8_t* out)
-{
-    const int rows = d.lines == 480 ? 480 : 400;
-    const size_t shown = (size_t)rows * SCREEN_WIDTH;
-    if (d.graphics_on)
-        std::memcpy(out, vram, shown);
-    else
-        std::memset(out, 0, shown);
-    std::memset(out + shown, 0, (size_t)SCREEN_WIDTH * SCREEN_ROWS - shown);
-    return rows;
-}
-
 void ContactSheet::add(const uint8_t* vram, const Display& d)
 {
     if (count_ >= MOST) return;

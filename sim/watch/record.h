@@ -18,13 +18,6 @@
 
 namespace pc98 {
 
-// Page 0 as the display shows it, into `out` (SCREEN_WIDTH x SCREEN_ROWS
-// indices): the mode's rows of video memory while the graphics screen is on;
-// index 0 (black in both palettes) while it is off and below the mode's rows.
-// The text screen holds nothing the machine models, so it covers nothing.
-// Returns the mode's rows.
-int render_screen(const uint8_t* vram, const Display& d, uint8_t* out);
-
 // A contact sheet: the screen at moments of the run (the end of each phase),
 // each at half size, two to a row, in order, as one PNG 640 pixels wide.
 class ContactSheet {

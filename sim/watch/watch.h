@@ -15,7 +15,7 @@
 #include "../cpu/cpu.h"
 #include "../machine/machine.h"
 #include "../machine/observer.h"
-#include "../front/png.h"
+#include "../machine/screen.h"
 #include "../front/run.h"
 #include "../front/watch_options.h"
 

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "../front/png.h"
+#include "../machine/screen.h"
 
 namespace pc98 {
 
