@@ -161,3 +161,4 @@ PF_INLINE void trace_mark_first(uint16_t, bool) {}
 #include "fill_rows.h"
 #include "line_walk.h"
 #include "store_row.h"
+#include "put_pixel.h"
