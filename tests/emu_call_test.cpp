@@ -261,6 +261,16 @@ TEST_F(EmuCallTest, StopsCallsThatBreakTheConventionNamingTheCall)
             EXPECT_FALSE(again.ok) << c.routine << ": a stopped machine runs nothing";
         }
     }
+    // Each register the convention keeps, changed alone.
+    const char* const kept[] = {"EBX", "ESI", "EDI", "EBP", "DS", "ES"};
+    for (uint16_t n = 0; n < 6; n++) {
+        auto m = pc98test::new_machine();
+        const pc98::CallResult r = lib_->call(*m, "probe_change", {n});
+        EXPECT_FALSE(r.ok) << kept[n];
+        EXPECT_NE(std::string(r.error).find(std::string("returned with ") + kept[n] + " = "),
+                  std::string::npos)
+            << kept[n] << ": " << r.error;
+    }
     // The image is untouched and the engine still serves calls.
     auto m = pc98test::new_machine();
     const pc98::CallResult r = lib_->call(*m, "probe_sum", {1, 2, 3, 4, 5});

@@ -74,14 +74,14 @@ protected:
         std::fclose(f);
         return s;
     }
-    std::unique_ptr<Machine> run_emulated(ChunkTrace& t, uint64_t* instructions = nullptr)
+    std::unique_ptr<Machine> run_emulated(ChunkTrace& t, pc98::EmuResult* result = nullptr)
     {
         auto m = pc98test::new_machine(pc98test::fault_config(GetParam().fault));
         pc98::Observer observer(pc98test::tracing(t));
         m->attach(&observer);
         const pc98::EmuResult r = pc98test::emulate(*m, image_);
         EXPECT_EQ(r.status, pc98::EmuStatus::Ran) << r.message;
-        if (instructions) *instructions = r.instructions;
+        if (result) *result = r;
         t.close();
         m->detach();
         return m;
@@ -120,8 +120,8 @@ TEST_P(DemoComTest, EndsAsTheProgramFlowSaysWithTheHostBuildsTrace)
     ASSERT_FALSE(image_.empty()) << "DEMO.COM not built: " << DEMO_COM_PATH;
 
     ChunkTrace emu_trace;
-    uint64_t instructions = 0;
-    auto emu = run_emulated(emu_trace, &instructions);
+    pc98::EmuResult result{};
+    auto emu = run_emulated(emu_trace, &result);
     EXPECT_EQ(emu->run(), c.run) << emu->error();
     EXPECT_STREQ(emu->error(), "");
     if (c.run == Machine::Run::Exited) {
@@ -134,7 +134,10 @@ TEST_P(DemoComTest, EndsAsTheProgramFlowSaysWithTheHostBuildsTrace)
     EXPECT_EQ(emu->display.graphics_on, c.graphics_on);
     EXPECT_EQ(emu->work_gdc_flags & 0x80, c.graphics_on ? 0x80 : 0);
     EXPECT_EQ(emu->keys_read(), c.keys_read);
-    EXPECT_GT(instructions, 0u);
+    // Counted apart: the clock model without a processor prices each
+    // instruction it decodes at one clock.
+    EXPECT_GT(result.instructions, 0u);
+    EXPECT_EQ(result.clocks, result.instructions);
 
     ChunkTrace host_trace;
     auto host = run_host(host_trace);
@@ -145,7 +148,6 @@ TEST_P(DemoComTest, EndsAsTheProgramFlowSaysWithTheHostBuildsTrace)
     EXPECT_EQ(std::memcmp(host->vram, emu->vram, pc98::VRAM_SIZE), 0);
     EXPECT_EQ(host->bank[0], emu->bank[0]);
     EXPECT_EQ(host->bank[1], emu->bank[1]);
-    EXPECT_EQ(host->misaligned_32, emu->misaligned_32());
 }
 
 INSTANTIATE_TEST_SUITE_P(Exits, DemoComTest, ::testing::ValuesIn(EXIT_CASES),

@@ -1,11 +1,18 @@
-// Fuzzed programs under pc98emu, each in a child process: mutated DEMO.COM
-// and HELLO.COM and random bytes, every case made from its own number, so
-// that one is replayed alone (PC98_FUZZ_CASE=N); PC98_FUZZ_SCALE=K runs K
-// times as many. Each must end without a
+// Fuzzed programs under pc98emu, each in a child process, every case made
+// from its own number, so that one is replayed alone (PC98_FUZZ_CASE=N):
+// mutated DEMO.COM and HELLO.COM, random bytes, streams of instructions of
+// every form the runner accepts (run under --cpu, whose clock model must
+// price each), chains of far transfers that must end with their own exit
+// code, and runs whose output fails (exit 73). Each must end without a
 // crash, within its instruction and time limits, with an exit code the
 // runner documents: the program's own, as its summary says, or a fault, 70;
-// and in bounded memory.
+// and in bounded memory. PC98_FUZZ_SCALE=K runs K times as many cases,
+// PC98_FUZZ_CASES=N about N in all; PC98_FUZZ_CPU=486 runs every case under
+// that processor; PC98_FUZZ_LOG=FILE appends a line a case (its number, kind,
+// exit code and fault), so that two runs can be compared case by case.
 #include <gtest/gtest.h>
+
+#include <capstone/capstone.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "scratch.h"
 #include "emu_support.h"
+#include "scratch.h"
+#include "sim/emu/i386.h"
 
 namespace {
 
@@ -40,19 +48,200 @@ struct Rng {
     uint32_t below(uint32_t n) { return (uint32_t)(next() % n); }
 };
 
-// Case n: a third each of mutated DEMO.COM, mutated HELLO.COM, random bytes.
-std::vector<uint8_t> fuzz_case(int n, const char** kind)
+using Bytes = std::vector<uint8_t>;
+
+void put16(Bytes& b, uint16_t v)
 {
+    b.push_back((uint8_t)v);
+    b.push_back((uint8_t)(v >> 8));
+}
+
+// Instructions the runner's 386 check accepts, from random bytes as the
+// disassembler reads them: prefixes, one- and two-byte opcodes, every
+// addressing form. A control transfer only as the stream's last instruction
+// (the run would leave the stream), so that the whole stream is priced
+// before it runs; its operands point into a data area at 8000h.
+class StreamMaker {
+public:
+    StreamMaker()
+    {
+        if (cs_open(CS_ARCH_X86, CS_MODE_16, &cs_) != CS_ERR_OK) return;
+        cs_option(cs_, CS_OPT_DETAIL, CS_OPT_ON);
+        insn_ = cs_malloc(cs_);
+    }
+    ~StreamMaker()
+    {
+        if (insn_) cs_free(insn_, 1);
+        if (cs_) cs_close(&cs_);
+    }
+
+    Bytes make(Rng& rng)
+    {
+        // mov bx, 8000h; mov si, 8100h; mov di, 8200h; mov bp, 8300h; xor ebx/esi/edi/ebp
+        // high words: 32-bit addresses land there too
+        Bytes b = {0x66, 0x31, 0xDB, 0x66, 0x31, 0xF6, 0x66, 0x31, 0xFF, 0x66, 0x31, 0xED,
+                   0xBB, 0x00, 0x80, 0xBE, 0x00, 0x81, 0xBF, 0x00, 0x82, 0xBD, 0x00, 0x83};
+        const uint32_t count = 8 + rng.below(120);
+        for (uint32_t i = 0; i < count; i++) add(b, rng, i + 1 == count);
+        b.insert(b.end(), {0xB8, 0x00, 0x4C, 0xCD, 0x21});  // mov ax, 4C00h; int 21h
+        return b;
+    }
+
+private:
+    void add(Bytes& b, Rng& rng, bool last)
+    {
+        static const uint8_t PREFIXES[] = {0x66, 0x67, 0xF3, 0xF2, 0x26,
+                                           0x2E, 0x36, 0x3E, 0x64, 0x65};
+        for (int tries = 0; tries < 200; tries++) {
+            uint8_t raw[16];
+            int n = 0;
+            for (uint32_t k = rng.below(4) == 0 ? 1 + rng.below(2) : 0; k--;)
+                raw[n++] = PREFIXES[rng.below(sizeof PREFIXES)];
+            if (rng.below(3) == 0) raw[n++] = 0x0F;
+            while (n < 16) raw[n++] = (uint8_t)rng.next();
+            // Memory operands through the registers set above, not an absolute address.
+            const uint8_t* p = raw;
+            size_t left = sizeof raw;
+            uint64_t at = 0x100;
+            if (!insn_ || !cs_disasm_iter(cs_, &p, &left, &at, insn_)) continue;
+            if (pc98::i386_refuses(*insn_) || transfers(*insn_) != last) continue;
+            if (!last && absolute_memory(*insn_)) continue;
+            b.insert(b.end(), raw, raw + insn_->size);
+            return;
+        }
+        b.push_back(last ? 0xC3 : 0x90);  // ret (to the PSP's int 20h), or nop
+    }
+    bool transfers(const cs_insn& i) const
+    {
+        const cs_detail& d = *i.detail;
+        for (uint8_t g = 0; g < d.groups_count; g++)
+            if (d.groups[g] == X86_GRP_JUMP || d.groups[g] == X86_GRP_CALL ||
+                d.groups[g] == X86_GRP_RET || d.groups[g] == X86_GRP_IRET ||
+                d.groups[g] == X86_GRP_INT)
+                return true;
+        return i.id == X86_INS_HLT || i.id == X86_INS_BOUND;
+    }
+    bool absolute_memory(const cs_insn& i) const
+    {
+        const cs_x86& x = i.detail->x86;
+        for (uint8_t k = 0; k < x.op_count; k++)
+            if (x.operands[k].type == X86_OP_MEM && x.operands[k].mem.base == X86_REG_INVALID &&
+                x.operands[k].mem.index == X86_REG_INVALID)
+                return true;
+        return false;
+    }
+
+    csh cs_ = 0;
+    cs_insn* insn_ = nullptr;
+};
+
+// A chain of far transfers, each of a random form through a random segment
+// and offset that name the next hop; the last hop exits with the number of
+// hops when SP is back where it started and CS is what the last transfer
+// named, else with 99.
+Bytes far_chain(Rng& rng, int& hops)
+{
+    hops = 1 + (int)rng.below(8);
+    Bytes b(0x1000, 0x90);
+    const auto hop_at = [](int i) { return (uint16_t)(0x0200 + 0x80 * i); };
+    uint16_t cs = 0x1000;
+    // jmp to hop 0
+    b[0] = 0xE9;
+    b[1] = (uint8_t)(hop_at(0) - 0x103);
+    b[2] = (uint8_t)((hop_at(0) - 0x103) >> 8);
+    bool called = false;  // the hop was entered by a far call: its return address to drop
+    for (int i = 0; i < hops; i++) {
+        Bytes h;
+        if (called) h.insert(h.end(), {0x83, 0xC4, 0x04});  // add sp, 4
+        called = false;
+        // The next hop through CS = 1000h - d, IP = its offset + 16d (down to
+        // CS = 0100h, where the target Unicorn alone would take lies in the
+        // program's memory).
+        const uint16_t d = (uint16_t)(rng.below(2) ? rng.below(0x100) : rng.below(0xF00));
+        const uint16_t next_cs = (uint16_t)(0x1000 - d),
+                       next_ip = (uint16_t)(hop_at(i + 1) + 16 * d);
+        const uint16_t pointer = (uint16_t)(0x0F00 + 8 * i);  // DS:pointer, DS = 1000h
+        b[pointer - 0x100] = (uint8_t)next_ip;
+        b[pointer - 0x100 + 1] = (uint8_t)(next_ip >> 8);
+        b[pointer - 0x100 + 2] = (uint8_t)next_cs;
+        b[pointer - 0x100 + 3] = (uint8_t)(next_cs >> 8);
+        switch (rng.below(8)) {
+        case 0:  // push cs; push ip; retf
+            h.push_back(0x68), put16(h, next_cs), h.push_back(0x68), put16(h, next_ip);
+            h.push_back(0xCB);
+            break;
+        case 1: {  // two words below, retf 4
+            h.insert(h.end(), {0x6A, 0x11, 0x6A, 0x22});
+            h.push_back(0x68), put16(h, next_cs), h.push_back(0x68), put16(h, next_ip);
+            h.insert(h.end(), {0xCA, 0x04, 0x00});
+            break;
+        }
+        case 2:  // jmp far direct
+            h.push_back(0xEA), put16(h, next_ip), put16(h, next_cs);
+            break;
+        case 3:  // jmp far [pointer]
+            h.insert(h.end(), {0xFF, 0x2E}), put16(h, pointer);
+            break;
+        case 4:  // call far direct
+            h.push_back(0x9A), put16(h, next_ip), put16(h, next_cs);
+            called = true;
+            break;
+        case 5:  // call far [pointer]
+            h.insert(h.end(), {0xFF, 0x1E}), put16(h, pointer);
+            called = true;
+            break;
+        case 6:  // pushf; push cs; push ip; iret
+            h.push_back(0x9C), h.push_back(0x68), put16(h, next_cs), h.push_back(0x68);
+            put16(h, next_ip), h.push_back(0xCF);
+            break;
+        default:  // push dword cs; push dword ip; retfd
+            h.insert(h.end(), {0x66, 0x68}), put16(h, next_cs), put16(h, 0);
+            h.insert(h.end(), {0x66, 0x68}), put16(h, next_ip), put16(h, 0);
+            h.insert(h.end(), {0x66, 0xCB});
+            break;
+        }
+        for (size_t k = 0; k < h.size(); k++) b[hop_at(i) - 0x100 + k] = h[k];
+        cs = next_cs;
+    }
+    // The end: drop a call's return address; cmp sp, FFFEh; jne bad; mov ax, cs;
+    // cmp ax, CS; jne bad; mov ax, 4C00h + hops; int 21h; bad: mov ax, 4C63h; int 21h
+    Bytes e;
+    if (called) e.insert(e.end(), {0x83, 0xC4, 0x04});
+    e.insert(e.end(), {0x81, 0xFC, 0xFE, 0xFF, 0x75, 0x0C, 0x8C, 0xC8, 0x3D});
+    put16(e, cs);
+    e.insert(e.end(),
+             {0x75, 0x05, 0xB8, (uint8_t)hops, 0x4C, 0xCD, 0x21, 0xB8, 0x63, 0x4C, 0xCD, 0x21});
+    for (size_t k = 0; k < e.size(); k++) b[hop_at(hops) - 0x100 + k] = e[k];
+    return b;
+}
+
+// Case n: mutated DEMO.COM and HELLO.COM, random bytes, a stream of the
+// accepted forms, a chain of far transfers. `expect` is the exit code the
+// case must end with, or -1 when any documented one will do.
+Bytes fuzz_case(int n, const char** kind, int& expect)
+{
+    static StreamMaker streams;
     Rng rng{0x98210000ull + (uint64_t)n * 0x100000001B3ull};
-    std::vector<uint8_t> b;
-    if (n % 3 == 2) {
+    Bytes b;
+    expect = -1;
+    switch (n % 5) {
+    case 2:
         *kind = "random";
         b.resize(1 + rng.below(2048));
         for (auto& x : b) x = (uint8_t)rng.next();
         return b;
+    case 3: *kind = "stream"; return streams.make(rng);
+    case 4: {
+        *kind = "far chain";
+        int hops = 0;
+        b = far_chain(rng, hops);
+        expect = hops;
+        return b;
     }
-    *kind = n % 3 ? "mutated HELLO.COM" : "mutated DEMO.COM";
-    b = pc98test::read_bytes(n % 3 ? HELLO_COM_PATH : DEMO_COM_PATH);
+    default: break;
+    }
+    *kind = n % 5 ? "mutated HELLO.COM" : "mutated DEMO.COM";
+    b = pc98test::read_bytes(n % 5 ? HELLO_COM_PATH : DEMO_COM_PATH);
     if (b.empty()) return b;
     // Opcode bytes that reach the emulator's edges: prefixes, 0Fh, int, far jumps, 0.
     static const uint8_t edges[] = {0x00, 0xFF, 0x0F, 0x66, 0x67, 0xCD, 0xEA, 0xC3, 0x8E, 0xF3};
@@ -70,20 +259,34 @@ TEST_P(EmuFuzzTest, NoCrashNoRunPastItsLimitsOnlyDocumentedExits)
 {
     const char* only = std::getenv("PC98_FUZZ_CASE");
     const char* scale = std::getenv("PC98_FUZZ_SCALE");
-    const int per_shard = CASES_PER_SHARD * (scale && std::atoi(scale) > 0 ? std::atoi(scale) : 1);
+    const char* cases = std::getenv("PC98_FUZZ_CASES");
+    const char* cpu = std::getenv("PC98_FUZZ_CPU");
+    const char* log = std::getenv("PC98_FUZZ_LOG");
+    int per_shard = CASES_PER_SHARD * (scale && std::atoi(scale) > 0 ? std::atoi(scale) : 1);
+    if (cases && std::atoi(cases) > 0) per_shard = (std::atoi(cases) + SHARDS - 1) / SHARDS;
     const int first = GetParam() * per_shard;
+    static const char* const CPUS[] = {"386", "486", "pentium"};
     pc98test::ScratchDir dir;
     std::map<int, int> codes;
     int ran = 0;
     for (int n = first; n < first + per_shard; n++) {
         if (only && std::atoi(only) != n) continue;
         const char* kind;
-        const std::vector<uint8_t> image = fuzz_case(n, &kind);
+        int expect;
+        const std::vector<uint8_t> image = fuzz_case(n, &kind, expect);
         ASSERT_FALSE(image.empty()) << "no program to mutate";
         dir.write("F.COM", image);
-        const pc98test::ToolRun r =
-            dir.run(PC98EMU_PATH, "--no-png --count --max-instructions " +
-                                      std::to_string(MAX_INSTRUCTIONS) + " F.COM");
+        // The streams and chains under a processor's clock model; one case
+        // in seven with an output that cannot be written.
+        std::string args =
+            "--no-png --count --max-instructions " + std::to_string(MAX_INSTRUCTIONS) + " ";
+        if (cpu)
+            args += std::string("--cpu ") + cpu + " ";
+        else if (n % 5 >= 3)
+            args += std::string("--cpu ") + CPUS[n / 5 % 3] + " ";
+        const bool output_fails = n % 7 == 6;
+        if (output_fails) args += "--vram /dev/full ";
+        const pc98test::ToolRun r = dir.run(PC98EMU_PATH, args + "F.COM");
         ran++;
         const std::string err = dir.read("stderr.txt");
         const std::string replay = "case " + std::to_string(n) + " (" + kind +
@@ -104,13 +307,32 @@ TEST_P(EmuFuzzTest, NoCrashNoRunPastItsLimitsOnlyDocumentedExits)
         EXPECT_TRUE(count_at != std::string::npos &&
                     std::sscanf(out.c_str() + count_at, "instructions %llu", &insns) == 1)
             << replay << out;
-        // Counted a block at a time: the last block may pass the limit.
-        EXPECT_LE(insns, MAX_INSTRUCTIONS + 4096) << replay;
+        EXPECT_LE(insns, MAX_INSTRUCTIONS) << replay;
         EXPECT_LT(r.max_rss_kb, MAX_RSS_KB) << replay;
-        const std::string summary =
-            r.code == 70 ? "pc98emu: fault 70;" : "pc98emu: exit " + std::to_string(r.code) + ";";
-        EXPECT_NE(err.find(summary), std::string::npos) << replay << "exit " << r.code << "\n"
-                                                        << err;
+        EXPECT_EQ(err.find(" timing for "), std::string::npos) << replay << err;
+        const size_t fault_at = err.find("pc98emu: fault: ");
+        const std::string fault = fault_at == std::string::npos
+                                      ? ""
+                                      : err.substr(fault_at, err.find('\n', fault_at) - fault_at);
+        if (output_fails) {
+            EXPECT_EQ(r.code, 73) << replay << err;
+            EXPECT_NE(err.find("; an output failed: exit 73"), std::string::npos) << replay << err;
+        } else {
+            const std::string summary = r.code == 70
+                                            ? "pc98emu: fault 70;"
+                                            : "pc98emu: exit " + std::to_string(r.code) + ";";
+            EXPECT_NE(err.find(summary), std::string::npos) << replay << "exit " << r.code << "\n"
+                                                            << err;
+            if (expect >= 0) {
+                EXPECT_EQ(r.code, expect) << replay << err;
+            }
+        }
+        if (log) {
+            if (std::FILE* f = std::fopen(log, "a")) {
+                std::fprintf(f, "%d\t%s\t%d\t%s\n", n, kind, r.code, fault.c_str());
+                std::fclose(f);
+            }
+        }
     }
     std::string figures;
     for (const auto& c : codes)

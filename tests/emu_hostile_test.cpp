@@ -42,6 +42,10 @@ TEST(EmuHostileTest, EachProgramFaultsWithItsReasonAndChangesNothing)
          "into code that has run"},
         // jmp 0008h: the PSP's zero bytes, add [bx+si], al, store into the jump
         {"jumps into the PSP", {0xE9, 0x05, 0xFF}, "into code that has run"},
+        // mov al, 1; jmp 0104h (the block 0100h-0103h); mov byte [0103h], 0: its last byte
+        {"stores into the last byte of a block that has run",
+         {0xB0, 0x01, 0xEB, 0x00, 0xC6, 0x06, 0x03, 0x01, 0x00, 0xB8, 0x00, 0x4C, 0xCD, 0x21},
+         "write of 1 bytes at 1000:0103, into code that has run"},
         // mov ebx, 98000h; mov byte [ebx], 5Ah: DS:[EBX] is linear A8000h
         {"stores through a 32-bit offset into video memory",
          {0x66, 0xBB, 0x00, 0x80, 0x09, 0x00, 0x67, 0xC6, 0x03, 0x5A, 0xB8, 0x07, 0x4C, 0xCD, 0x21},
@@ -81,6 +85,9 @@ TEST(EmuHostileTest, EachProgramFaultsWithItsReasonAndChangesNothing)
         {"reads the time stamp counter", {0x0F, 0x31}, "rdtsc at 1000:0100: not an instruction"},
         {"runs cmov", {0x0F, 0x44, 0xC3}, "not an instruction of the 386"},
         {"asks cpuid", {0x0F, 0xA2}, "not an instruction of the 386"},
+        {"swaps bytes (486)", {0x66, 0x0F, 0xC8}, "bswap eax at 1000:0100: not an instruction"},
+        {"exchanges and adds (486)", {0x0F, 0xC1, 0xC8}, "not an instruction of the 386"},
+        {"compares and exchanges (486)", {0x0F, 0xB1, 0xC8}, "not an instruction of the 386"},
         {"runs a long nop", {0x0F, 0x1F, 0x00}, "not an instruction of the 386"},
         // mov eax, cr0; or al, 1; mov cr0, eax
         {"sets PE in CR0",
@@ -152,6 +159,55 @@ TEST(EmuHostileTest, WallClockLimitLeavesOutTheKeyWaitAndThePace)
         ASSERT_EQ(r.status, pc98::EmuStatus::Ran);
         EXPECT_EQ(m->run(), pc98::Machine::Run::Exited)
             << (at_key ? "key: " : "tick: ") << m->error();
+    }
+}
+
+// A 386 allows an access that ends on its segment's last byte: through a
+// 32-bit offset (which the emulator does not bound itself), each lands there.
+TEST(EmuHostileTest, AccessesEndingOnTheSegmentsLastByteRun)
+{
+    const struct {
+        const char* name;
+        Bytes code;
+        uint16_t pos;  // in the windows
+        uint32_t value;
+        int width;
+    } cases[] = {
+        // mov ebx, FFFEh; mov word [ebx], 1234h
+        {"word",
+         {0x66, 0xBB, 0xFE, 0xFF, 0x00, 0x00, 0x67, 0xC7, 0x03, 0x34, 0x12},
+         0xFFFE,
+         0x1234,
+         2},
+        // mov ebx, FFFCh; mov dword [ebx], 12345678h
+        {"dword",
+         {0x66, 0xBB, 0xFC, 0xFF, 0x00, 0x00, 0x66, 0x67, 0xC7, 0x03, 0x78, 0x56, 0x34, 0x12},
+         0xFFFC,
+         0x12345678,
+         4},
+        // mov ebx, FFFFh; mov byte [ebx], 5Ah
+        {"byte", {0x66, 0xBB, 0xFF, 0xFF, 0x00, 0x00, 0x67, 0xC6, 0x03, 0x5A}, 0xFFFF, 0x5A, 1},
+        // mov esi, FFFEh; mov ax, [esi] (the program's own segment: 0); mov [FFFCh], ax
+        {"read of a word",
+         {0x66, 0xBE, 0xFE, 0xFF, 0x00, 0x00, 0x1E, 0x0E, 0x1F, 0x67, 0x8B, 0x06, 0x1F, 0xA3, 0xFC,
+          0xFF},
+         0xFFFC,
+         0x0000,
+         2},
+    };
+    for (const auto& c : cases) {
+        // mov ax, A800h; mov ds, ax; the access; mov ax, 4C00h; int 21h
+        Bytes program = {0xB8, 0x00, 0xA8, 0x8E, 0xD8};
+        program.insert(program.end(), c.code.begin(), c.code.end());
+        program.insert(program.end(), {0xB8, 0x00, 0x4C, 0xCD, 0x21});
+        auto m = pc98test::new_machine();
+        for (size_t i = 0; i < pc98::VRAM_SIZE; i++) m->vram[i] = 0xEE;
+        pc98test::emulate(*m, program);
+        EXPECT_EQ(m->run(), pc98::Machine::Run::Exited) << c.name << ": " << m->error();
+        uint32_t v = 0;
+        for (int i = 0; i < c.width; i++)
+            v |= (uint32_t)m->vram[m->linear((uint16_t)(c.pos + i))] << (8 * i);
+        EXPECT_EQ(v, c.value) << c.name;
     }
 }
 

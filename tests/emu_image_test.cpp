@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "sim/emu/i386.h"
+
 namespace {
 
 // Why the code is not 80386 code: "" when it is. Decodes in 16-bit mode from
@@ -60,38 +62,69 @@ std::string later_than_386(const uint8_t* code, size_t size, uint64_t org)
     return why;
 }
 
+// The runner's own check (i386_refuses): null for each instruction of `code`
+// it runs, else the first refusal.
+std::string runner_refuses(const uint8_t* code, size_t size)
+{
+    csh cs;
+    if (cs_open(CS_ARCH_X86, CS_MODE_16, &cs) != CS_ERR_OK) return "capstone: cannot open";
+    cs_option(cs, CS_OPT_DETAIL, CS_OPT_ON);
+    cs_insn* insn = cs_malloc(cs);
+    uint64_t at = 0x100;
+    std::string why;
+    while (size && why.empty()) {
+        if (!cs_disasm_iter(cs, &code, &size, &at, insn))
+            why = "undecodable";
+        else if (const char* refused = pc98::i386_refuses(*insn))
+            why = std::string(insn->mnemonic) + ": " + refused;
+    }
+    cs_free(insn, 1);
+    cs_close(&cs);
+    return why;
+}
+
+// Each form as the 386 manual lists it or not, through the runner's check
+// and the image check above (which lets the 387's through).
 TEST(Check386, RefusesInstructionsOfLaterProcessorsAndAcceptsThe386s)
 {
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
-        bool is_386;
+        bool runs;      // in the runner: a 386 without a 387
+        bool in_image;  // in a DOS image: the 386 and its 387
     } cases[] = {
-        {"movzx esp, sp", {0x66, 0x0F, 0xB7, 0xE4}, true},
-        {"mov al, fs:[045Ch]", {0x64, 0xA0, 0x5C, 0x04}, true},
-        {"push fs; pop gs", {0x0F, 0xA0, 0x0F, 0xA9}, true},
-        {"rep stosd", {0x66, 0xF3, 0xAB}, true},
-        {"imul eax, ecx; sete al", {0x66, 0x0F, 0xAF, 0xC1, 0x0F, 0x94, 0xC0}, true},
-        {"jne near; shld", {0x0F, 0x85, 0x00, 0x00, 0x66, 0x0F, 0xA4, 0xC8, 0x04}, true},
-        {"fld1 (387)", {0xD9, 0xE8}, true},
-        {"cmove eax, ecx (P6)", {0x66, 0x0F, 0x44, 0xC1}, false},
-        {"bswap eax (486)", {0x66, 0x0F, 0xC8}, false},
-        {"xadd (486)", {0x0F, 0xC1, 0xC8}, false},
-        {"cmpxchg (486)", {0x0F, 0xB1, 0xC8}, false},
-        {"invlpg (486)", {0x0F, 0x01, 0x38}, false},
-        {"cpuid (Pentium)", {0x0F, 0xA2}, false},
-        {"rdtsc (Pentium)", {0x0F, 0x31}, false},
-        {"long nop (P6)", {0x0F, 0x1F, 0x00}, false},
-        {"fucomi (P6)", {0xDB, 0xE9}, false},
-        {"movq mm0, mm1 (MMX)", {0x0F, 0x6F, 0xC1}, false},
-        {"movdqa (SSE2)", {0x66, 0x0F, 0x6F, 0xC1}, false},
-        {"popcnt", {0xF3, 0x0F, 0xB8, 0xC1}, false},
-        {"endbr32", {0xF3, 0x0F, 0x1E, 0xFB}, false},
-        {"386 code, then a cmov", {0x90, 0x66, 0x0F, 0xB7, 0xE4, 0x0F, 0x4C, 0xC1}, false},
+        {"movzx esp, sp", {0x66, 0x0F, 0xB7, 0xE4}, true, true},
+        {"mov al, fs:[045Ch]", {0x64, 0xA0, 0x5C, 0x04}, true, true},
+        {"push fs; pop gs", {0x0F, 0xA0, 0x0F, 0xA9}, true, true},
+        {"rep stosd", {0x66, 0xF3, 0xAB}, true, true},
+        {"imul eax, ecx; sete al", {0x66, 0x0F, 0xAF, 0xC1, 0x0F, 0x94, 0xC0}, true, true},
+        {"jne near; shld", {0x0F, 0x85, 0x00, 0x00, 0x66, 0x0F, 0xA4, 0xC8, 0x04}, true, true},
+        {"bt, bsf, bsr", {0x0F, 0xA3, 0xC8, 0x0F, 0xBC, 0xC1, 0x0F, 0xBD, 0xC1}, true, true},
+        {"lss; retf; iret", {0x0F, 0xB2, 0x07, 0xCB, 0xCF}, true, true},
+        {"enter; leave; bound", {0xC8, 0x04, 0x00, 0x00, 0xC9, 0x62, 0x07}, true, true},
+        {"fld1 (387)", {0xD9, 0xE8}, false, true},
+        {"cmove eax, ecx (P6)", {0x66, 0x0F, 0x44, 0xC1}, false, false},
+        {"bswap eax (486)", {0x66, 0x0F, 0xC8}, false, false},
+        {"xadd (486)", {0x0F, 0xC1, 0xC8}, false, false},
+        {"cmpxchg (486)", {0x0F, 0xB1, 0xC8}, false, false},
+        {"invlpg (486)", {0x0F, 0x01, 0x38}, false, false},
+        {"invd (486)", {0x0F, 0x08}, false, false},
+        {"cpuid (Pentium)", {0x0F, 0xA2}, false, false},
+        {"rdtsc (Pentium)", {0x0F, 0x31}, false, false},
+        {"cmpxchg8b (Pentium)", {0x0F, 0xC7, 0x0F}, false, false},
+        {"long nop (P6)", {0x0F, 0x1F, 0x00}, false, false},
+        {"fucomi (P6)", {0xDB, 0xE9}, false, false},
+        {"movq mm0, mm1 (MMX)", {0x0F, 0x6F, 0xC1}, false, false},
+        {"movdqa (SSE2)", {0x66, 0x0F, 0x6F, 0xC1}, false, false},
+        {"popcnt", {0xF3, 0x0F, 0xB8, 0xC1}, false, false},
+        {"endbr32", {0xF3, 0x0F, 0x1E, 0xFB}, false, false},
+        {"386 code, then a cmov", {0x90, 0x66, 0x0F, 0xB7, 0xE4, 0x0F, 0x4C, 0xC1}, false, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(later_than_386(c.bytes.data(), c.bytes.size(), 0x100).empty(), c.is_386)
+    for (const auto& c : cases) {
+        EXPECT_EQ(runner_refuses(c.bytes.data(), c.bytes.size()).empty(), c.runs) << c.what;
+        EXPECT_EQ(later_than_386(c.bytes.data(), c.bytes.size(), 0x100).empty(), c.in_image)
             << c.what;
+    }
 }
 
 // The bytes of one section of the linked image.

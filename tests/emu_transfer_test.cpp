@@ -39,117 +39,85 @@ Bytes program(const Bytes& transfer)
 TEST(EmuTransferTest, FarTransfersLandAtTheirTargetWithTheStackAsThe386LeavesIt)
 {
     const int ANY = -1;
+    struct After {
+        uint16_t sp, cs, ip, flags;
+        int top, next;  // the words at SS:SP and SS:SP+2 (ANY: not looked at)
+    };
     const struct {
         const char* name;
         Bytes transfer;
-        uint16_t sp, cs, ip, flags;
-        int top, next;  // the words at SS:SP and SS:SP+2 (ANY: not looked at)
+        After after;
     } cases[] = {
         // push cs; push 0180h; retf
-        {"retf", {0x0E, 0x68, 0x80, 0x01, 0xCB}, 0xFFFE, 0x1000, 0x018D, 0x0202, ANY, ANY},
+        {"retf", {0x0E, 0x68, 0x80, 0x01, 0xCB}, {0xFFFE, 0x1000, 0x018D, 0x0202, ANY, ANY}},
         // push 1; push 2; push cs; push 0180h; retf 4
         {"retf 4",
          {0x6A, 0x01, 0x6A, 0x02, 0x0E, 0x68, 0x80, 0x01, 0xCA, 0x04, 0x00},
-         0xFFFE,
-         0x1000,
-         0x018D,
-         0x0202,
-         ANY,
-         ANY},
+         {0xFFFE, 0x1000, 0x018D, 0x0202, ANY, ANY}},
         // push 0FF0h; push 0280h; retf: the same code through another segment
         {"retf to another segment",
          {0x68, 0xF0, 0x0F, 0x68, 0x80, 0x02, 0xCB},
-         0xFFFE,
-         0x0FF0,
-         0x028D,
-         0x0202,
-         ANY,
-         ANY},
+         {0xFFFE, 0x0FF0, 0x028D, 0x0202, ANY, ANY}},
         // push 0100h; push F180h; retf: where the emulator alone would go on
         // (0100:0109 + 10000h) lies in the program's memory
         {"retf to a low segment",
          {0x68, 0x00, 0x01, 0x68, 0x80, 0xF1, 0xCB},
-         0xFFFE,
-         0x0100,
-         0xF18D,
-         0x0202,
-         ANY,
-         ANY},
+         {0xFFFE, 0x0100, 0xF18D, 0x0202, ANY, ANY}},
         // push dword 1000h; push dword 0180h; retfd
         {"32-bit retf",
          {0x66, 0x68, 0x00, 0x10, 0x00, 0x00, 0x66, 0x68, 0x80, 0x01, 0x00, 0x00, 0x66, 0xCB},
-         0xFFFE,
-         0x1000,
-         0x018D,
-         0x0202,
-         ANY,
-         ANY},
+         {0xFFFE, 0x1000, 0x018D, 0x0202, ANY, ANY}},
         // call 1000:0180
         {"call far",
          {0x9A, 0x80, 0x01, 0x00, 0x10},
-         0xFFFA,
-         0x1000,
-         0x018D,
-         0x0202,
-         0x010A,
-         0x1000},
+         {0xFFFA, 0x1000, 0x018D, 0x0202, 0x010A, 0x1000}},
         // call far [0170h]
         {"call far through memory",
          {0xFF, 0x1E, 0x70, 0x01},
-         0xFFFA,
-         0x1000,
-         0x018D,
-         0x0202,
-         0x0109,
-         0x1000},
+         {0xFFFA, 0x1000, 0x018D, 0x0202, 0x0109, 0x1000}},
         // jmp 1000:0180
-        {"jmp far", {0xEA, 0x80, 0x01, 0x00, 0x10}, 0xFFFE, 0x1000, 0x018D, 0x0202, ANY, ANY},
+        {"jmp far", {0xEA, 0x80, 0x01, 0x00, 0x10}, {0xFFFE, 0x1000, 0x018D, 0x0202, ANY, ANY}},
         // jmp far [0170h]
         {"jmp far through memory",
          {0xFF, 0x2E, 0x70, 0x01},
-         0xFFFE,
-         0x1000,
-         0x018D,
-         0x0202,
-         ANY,
-         ANY},
+         {0xFFFE, 0x1000, 0x018D, 0x0202, ANY, ANY}},
         // push 08D7h (OF SF ZF AF PF CF); push cs; push 0180h; iret
         {"iret",
          {0x68, 0xD7, 0x08, 0x0E, 0x68, 0x80, 0x01, 0xCF},
-         0xFFFE,
-         0x1000,
-         0x018D,
-         0x08D7,
-         ANY,
-         ANY},
+         {0xFFFE, 0x1000, 0x018D, 0x08D7, ANY, ANY}},
         // call 1000:0160, where retf returns to the code after the call
         {"call far and retf back",
          {0x9A, 0x60, 0x01, 0x00, 0x10},
-         0xFFFE,
-         0x1000,
-         0x0117,
-         0x0202,
-         ANY,
-         ANY},
+         {0xFFFE, 0x1000, 0x0117, 0x0202, ANY, ANY}},
     };
-    for (const auto& c : cases) {
-        pc98test::Recorder trace;
-        pc98::Observer ob(pc98test::tracing(trace));
-        auto m = pc98test::new_machine();
-        m->attach(&ob);
-        const pc98::EmuResult r = pc98test::emulate(*m, program(c.transfer), 1000);
-        ASSERT_EQ(r.status, pc98::EmuStatus::Ran) << c.name;
-        EXPECT_EQ(m->run(), pc98::Machine::Run::Exited) << c.name << ": " << m->error();
-        const auto word = [&](int i) { return (int)(m->vram[2 * i] | m->vram[2 * i + 1] << 8); };
-        EXPECT_EQ(word(0), c.sp) << c.name << ": SP";
-        EXPECT_EQ(word(1), c.cs) << c.name << ": CS";
-        EXPECT_EQ(word(2), c.ip) << c.name << ": IP";
-        EXPECT_EQ(word(3), c.flags) << c.name << ": FLAGS";
-        if (c.top != ANY) {
-            EXPECT_EQ(word(4), c.top) << c.name << ": the word at SS:SP";
-            EXPECT_EQ(word(5), c.next) << c.name << ": the word at SS:SP+2";
+    // Under each processor's clock model too, which follows every access.
+    for (const pc98::CpuInfo& cpu : pc98::CPUS)
+        for (const auto& c : cases) {
+            pc98test::Recorder trace;
+            pc98::Observer ob(pc98test::tracing(trace));
+            auto m = pc98test::new_machine();
+            m->attach(&ob);
+            pc98::EmuOptions o;
+            o.max_instructions = 1000;
+            o.clock.cpu = cpu.cpu;
+            const Bytes image = program(c.transfer);
+            const pc98::EmuResult r = pc98::run_com(*m, image.data(), image.size(), o);
+            ASSERT_EQ(r.status, pc98::EmuStatus::Ran) << c.name;
+            EXPECT_EQ(m->run(), pc98::Machine::Run::Exited)
+                << c.name << " (" << cpu.name << "): " << m->error();
+            const auto word = [&](int i) {
+                return (int)(m->vram[2 * i] | m->vram[2 * i + 1] << 8);
+            };
+            const After& a = c.after;
+            EXPECT_EQ(word(0), a.sp) << c.name << ": SP";
+            EXPECT_EQ(word(1), a.cs) << c.name << ": CS";
+            EXPECT_EQ(word(2), a.ip) << c.name << ": IP";
+            EXPECT_EQ(word(3), a.flags) << c.name << ": FLAGS";
+            if (a.top != ANY) {
+                EXPECT_EQ(word(4), a.top) << c.name << ": the word at SS:SP";
+                EXPECT_EQ(word(5), a.next) << c.name << ": the word at SS:SP+2";
+            }
         }
-    }
 }
 
 }  // namespace

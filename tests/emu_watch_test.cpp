@@ -29,8 +29,8 @@ TEST(EmuSheet, TheRealBinarysMarksGiveTheHostBuildsSegmentsAndSheet)
         "cd '" + dir.path() + "' && '" PC98RUN_PATH "' --digest --no-png --quiet --sheet host.png");
     const std::string emu = pc98test::shell(
         "cd '" + dir.path() +
-        "' && '" PC98EMU_PATH "' --digest --no-png --quiet --sheet emu.png '" DEMO_COM_PATH
-        "' 2>err.txt");
+        "' && '" PC98EMU_PATH
+        "' --digest --no-png --quiet --vram v.bin --sheet emu.png '" DEMO_COM_PATH "' 2>err.txt");
     ASSERT_NE(host.find("segment 6 end"), std::string::npos) << host;
     EXPECT_EQ(emu, host) << dir.read("err.txt");
     EXPECT_EQ(dir.read("err.txt"), "");
@@ -39,8 +39,23 @@ TEST(EmuSheet, TheRealBinarysMarksGiveTheHostBuildsSegmentsAndSheet)
     const std::vector<uint8_t> emu_sheet = pc98test::read_png_indices(dir.at("emu.png"), ew, eh);
     EXPECT_EQ(hh, 3 * 240);
     EXPECT_EQ(eh, hh);
-    EXPECT_FALSE(host_sheet.empty());
+    ASSERT_EQ(emu_sheet.size(), 640u * 3 * 240);
     EXPECT_TRUE(emu_sheet == host_sheet);
+    // Apart from the sheet's code: the two pages are clear at the end of the
+    // first two phases, and the last is the key-wait screen (video memory as
+    // the run leaves it), every other pixel of every other row.
+    const std::vector<uint8_t> vram = pc98test::read_file(dir.at("v.bin"));
+    ASSERT_EQ(vram.size(), pc98::VRAM_SIZE);
+    int start_up = 0, clear = 0, last = 0;  // pixels unlike those
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) {
+            start_up += emu_sheet[y * 640 + x] != 0;
+            clear += emu_sheet[y * 640 + 320 + x] != 0;
+            last += emu_sheet[(2 * 240 + y) * 640 + 320 + x] != vram[2 * y * 640 + 2 * x];
+        }
+    EXPECT_EQ(start_up, 0);
+    EXPECT_EQ(clear, 0);
+    EXPECT_EQ(last, 0);
 
     // Without its ELF the program runs unmarked, and the runner says so.
     ASSERT_EQ(dir.shell("cp '" DEMO_COM_PATH "' DEMO.COM && '" PC98EMU_PATH

@@ -153,17 +153,49 @@ inline Shot read_xwd(const std::string& path)
     return s;
 }
 
+// Colours of the palette of hues as README gives it, worked out by hand:
+// index = hue * 32 + level, the hue's bits lighting blue (1), red (2) and
+// green (4) at level * 255 / 31, the others at a quarter of it; hue 0 grey.
+struct Colour {
+    uint8_t index;
+    pc98::Rgb rgb;
+};
+inline const Colour HUES_COLOURS[] = {
+    {0x00, {0, 0, 0}},     {0x1F, {63, 63, 63}},    {0x25, {10, 10, 41}},   {0x3F, {63, 63, 255}},
+    {0x4A, {82, 20, 20}},  {0x50, {131, 32, 32}},   {0x5F, {255, 63, 63}},  {0x6F, {123, 30, 123}},
+    {0x94, {41, 164, 41}}, {0x9F, {63, 255, 63}},   {0xB9, {51, 205, 205}}, {0xDE, {246, 246, 61}},
+    {0xE0, {0, 0, 0}},     {0xFF, {255, 255, 255}},
+};
+
 // Where a screenshot does not show the 640 x 480 pixels of video memory
-// (the key-wait screen) through the palette: "" when it shows them all.
+// (the key-wait screen) through the palette: "" when it shows them all. The
+// grey palette shows index i as (i, i, i); of the hues, the indices above
+// show their colours, and every index one colour wherever it is.
 inline std::string unlike_screen(const Shot& s, const std::vector<uint8_t>& vram, pc98::Palette p)
 {
     if (!s.error.empty()) return s.error;
     if (s.width != 640 || s.height != 480 || vram.size() < 640 * 480)
         return "a " + std::to_string(s.width) + " x " + std::to_string(s.height) + " window";
+    pc98::Rgb shown[256];
+    bool known[256] = {};
+    for (int i = 0; i < 256; i++) {
+        shown[i] = pc98::Rgb{(uint8_t)i, (uint8_t)i, (uint8_t)i};
+        known[i] = p == pc98::Palette::Grey;
+    }
+    if (p == pc98::Palette::Hues)
+        for (const Colour& c : HUES_COLOURS) {
+            shown[c.index] = c.rgb;
+            known[c.index] = true;
+        }
     int wrong = 0;
     std::string first;
     for (int i = 0; i < 640 * 480; i++) {
-        const pc98::Rgb want = pc98::palette_colour(p, vram[i]), got = s.pixels[i];
+        const pc98::Rgb got = s.pixels[i];
+        if (!known[vram[i]]) {  // the first pixel of that index says its colour
+            shown[vram[i]] = got;
+            known[vram[i]] = true;
+        }
+        const pc98::Rgb want = shown[vram[i]];
         if (got.r == want.r && got.g == want.g && got.b == want.b) continue;
         if (!wrong++)
             first = "pixel (" + std::to_string(i % 640) + ", " + std::to_string(i / 640) +

@@ -33,13 +33,17 @@ TEST_F(MachineTest, WindowsShowTheBankOfTheRegistersLowFourBits)
 
 TEST_F(MachineTest, StoresRunOnFromWindowAIntoWindowB)
 {
+    // Banks apart in video memory, so that a store running on past bank 4's
+    // end instead of into window B shows.
     m().bank[0] = 4;
-    m().bank[1] = 5;
+    m().bank[1] = 9;
     m().vram_write(0x7FFE, 4, 0x44332211);  // two bytes each side of the seam
     EXPECT_EQ(m().vram[4 * 32768 + 0x7FFE], 0x11);
     EXPECT_EQ(m().vram[4 * 32768 + 0x7FFF], 0x22);
-    EXPECT_EQ(m().vram[5 * 32768 + 0x0000], 0x33);
-    EXPECT_EQ(m().vram[5 * 32768 + 0x0001], 0x44);
+    EXPECT_EQ(m().vram[9 * 32768 + 0x0000], 0x33);
+    EXPECT_EQ(m().vram[9 * 32768 + 0x0001], 0x44);
+    EXPECT_EQ(m().vram[5 * 32768 + 0x0000], 0x00);
+    EXPECT_EQ(m().vram[5 * 32768 + 0x0001], 0x00);
     EXPECT_EQ(m().misaligned_32(), 1u);  // 7FFEh is not divisible by four
     auto w = rec.of(Ev::VramWrite);
     ASSERT_EQ(w.size(), 1u);
@@ -60,6 +64,14 @@ TEST(MachineFaults, AccessesOutsideTheModelStopTheRun)
         {"bank word at odd offset", [](Machine& m) { m.bank_write(5, 2, 1); },
          "bank register write"},
         {"bank dword", [](Machine& m) { m.bank_write(4, 4, 1); }, "bank register write"},
+        // The block's edges: 0004h is its first byte, 0007h its last.
+        {"bank word at the last byte", [](Machine& m) { m.bank_write(7, 2, 1); },
+         "bank register write"},
+        {"bank word read at the last byte", [](Machine& m) { m.bank_read(7, 2); },
+         "bank register read"},
+        {"bank byte past the block", [](Machine& m) { m.bank_write(8, 1, 1); },
+         "bank register write"},
+        {"bank byte before the block", [](Machine& m) { m.bank_read(3, 1); }, "bank register read"},
         {"work-area byte 0500h", [](Machine& m) { m.work_read(0x500); }, "work-area read"},
         {"write to 045Ch", [](Machine& m) { m.work_write(0x45C, 0); }, "work-area write"},
         {"port 6Ah", [](Machine& m) { m.port_out(0x6A, 0x21); }, "port other than A2h"},

@@ -61,6 +61,8 @@ const OutputCase EMU_CASES[] = {
     {EMU "--no-png --profile /dev/full '" HELLO_COM_PATH "'", "/dev/null", "exit 0"},
     {EMU "--no-png --cpu 486 --profile-json /dev/full '" HELLO_COM_PATH "'", "/dev/null",
      "exit 0"},
+    {EMU "--no-png --profile /dev/full '" HELLO_COM_PATH "'", "/dev/null", "exit 0"},
+    {EMU "--no-png --profile-json /dev/full '" HELLO_COM_PATH "'", "/dev/null", "exit 0"},
     {EMU "--no-png --count '" HELLO_COM_PATH "'", "/dev/full", "exit 0"},
     {EMU "--clocks-json /dev/full E100.COM", "/dev/null", "exit 100"},
     {EMU "--cpu 486 --split-at 1 --no-png E100.COM", "/dev/full", "exit 100"},

@@ -38,6 +38,7 @@ TEST(Tools, HelpAtOnceWithoutBuildingAndBadUsageIs64)
         {"bench", "Prints the figures"},
         {"disk", "Usage: tools/disk"},
         {"setup", "Installs what the build"},
+        {"install", "Usage: tools/install PREFIX"},
     };
     for (const auto& c : cases) {
         const std::string tool = "'" + tools_dir() + "/" + c.tool + "'";
@@ -47,7 +48,7 @@ TEST(Tools, HelpAtOnceWithoutBuildingAndBadUsageIs64)
         EXPECT_EQ(dir.read("ran.txt"), "") << c.tool << " --help set up or built";
     }
     // tools/demo passes its options to the runner, which refuses them itself.
-    for (const char* tool : {"test", "bench", "disk"}) {
+    for (const char* tool : {"test", "bench", "disk", "install"}) {
         EXPECT_EQ(dir.shell(path + "'" + tools_dir() + "/" + tool + "' --bogus 2>stderr.txt"), 64)
             << tool << ": " << dir.read("stderr.txt");
         EXPECT_EQ(dir.read("ran.txt"), "") << tool;

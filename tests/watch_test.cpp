@@ -100,11 +100,10 @@ TEST_P(RecorderScript, ViewerSeesEachScreenForItsTime)
     EXPECT_EQ(g.height, sc.height);
     EXPECT_FALSE(g.loops);  // plays once and holds its last frame
     ASSERT_EQ(g.colours.size(), 256u);
-    for (int i = 0; i < 256; i += 37) {
-        const pc98::Rgb c = pc98::palette_colour(pc98::Palette::Hues, (uint8_t)i);
-        EXPECT_EQ(g.colours[i].r, c.r);
-        EXPECT_EQ(g.colours[i].g, c.g);
-        EXPECT_EQ(g.colours[i].b, c.b);
+    for (const pc98test::Colour& c : pc98test::HUES_COLOURS) {
+        EXPECT_EQ(g.colours[c.index].r, c.rgb.r) << (int)c.index;
+        EXPECT_EQ(g.colours[c.index].g, c.rgb.g) << (int)c.index;
+        EXPECT_EQ(g.colours[c.index].b, c.rgb.b) << (int)c.index;
     }
     ASSERT_EQ(g.frames.size(), expected.size());
     for (size_t i = 0; i < g.frames.size(); i++) {

@@ -144,11 +144,16 @@ PF_INLINE void intcall(const biosregs& in, biosregs& out)
 // (pc98_mark_<id>_<n>): the program keeps its bytes, and the emulator finds
 // the labels among the linked image's symbols and marks its trace the first
 // time the program reaches each.
+#if defined(PC98_NO_MARKS)  // the build that shows the marks cost no byte
+PF_INLINE void trace_mark(uint16_t) {}
+PF_INLINE void trace_mark_first(uint16_t, bool) {}
+#else
 #define trace_mark(id) asm volatile("pc98_mark_%c0_%=:" ::"i"((uint16_t)(id)))
 // The same at the top of a loop, for its first pass (`first` is true there
 // alone and is not evaluated here): a label just before a loop, unlike one
 // inside it, makes the compiler align the loop and so moves every byte after.
 #define trace_mark_first(id, first) trace_mark(id)
+#endif
 
 #include "keep_flags.h"
 

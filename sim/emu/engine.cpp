@@ -45,7 +45,7 @@ struct Engine::Impl {
 
     // The program's marks, each passed once.
     struct MarkSite {
-        Impl* r;
+        Impl* engine;
         uint16_t id;
         bool passed;
     };
@@ -214,6 +214,7 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
         uc_reg_read(r.uc, UC_X86_REG_EIP, &eip);
         const uint16_t ip = (uint16_t)(eip >= PROGRAM ? eip - PROGRAM : eip);
         r.clock->access(ip, (uint32_t)address, (unsigned)size, write);
+        r.clocks = r.clock->clocks();
     }
     if (address >= PROGRAM && address < PROGRAM + SEGMENT_SIZE) {
         if (write) into_code(r, address, size);
@@ -621,21 +622,21 @@ bool Engine::open(uint8_t* segment, uint32_t read_only, char* msg, size_t n)
 
 bool Engine::set_marks(const ComMark* marks, int count, char* msg, size_t n)
 {
-    Impl& r = *impl_;
+    Impl& impl = *impl_;
     if (count <= 0) return true;
-    r.marks.reset(new Impl::MarkSite[count]);
+    impl.marks.reset(new Impl::MarkSite[count]);
     for (int i = 0; i < count; i++) {
-        Impl::MarkSite& site = r.marks[i];
-        site = Impl::MarkSite{&r, marks[i].id, false};
+        Impl::MarkSite& site = impl.marks[i];
+        site = Impl::MarkSite{&impl, marks[i].id, false};
         const uint64_t at = PROGRAM + marks[i].offset;
         uc_hook h;
         const uc_err err = uc_hook_add(
-            r.uc, &h, UC_HOOK_CODE,
+            impl.uc, &h, UC_HOOK_CODE,
             (void*)+[](uc_engine*, uint64_t, uint32_t, void* ctx) {
-                Impl::MarkSite& s = *static_cast<Impl::MarkSite*>(ctx);
-                if (s.passed) return;
-                s.passed = true;
-                s.r->m->mark(s.id);
+                Impl::MarkSite& reached = *static_cast<Impl::MarkSite*>(ctx);
+                if (reached.passed) return;
+                reached.passed = true;
+                reached.engine->m->mark(reached.id);
             },
             &site, at, at);
         if (err != UC_ERR_OK) return setup_failed(msg, n, "marks", err);

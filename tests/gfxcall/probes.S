@@ -55,6 +55,32 @@ probe_fs:
 	movb	%fs:0, %al
 	retl
 
+// probe_change(n): changes the kept register n (0 EBX, 1 ESI, 2 EDI, 3 EBP,
+// 4 DS, 5 ES) and no other.
+	.globl	probe_change
+	.type	probe_change, @function
+probe_change:
+	movw	$0x2000, %dx
+	cmpw	$0, %ax
+	jne	1f
+	incl	%ebx
+1:	cmpw	$1, %ax
+	jne	2f
+	incl	%esi
+2:	cmpw	$2, %ax
+	jne	3f
+	incl	%edi
+3:	cmpw	$3, %ax
+	jne	4f
+	incl	%ebp
+4:	cmpw	$4, %ax
+	jne	5f
+	movw	%dx, %ds
+5:	cmpw	$5, %ax
+	jne	6f
+	movw	%dx, %es
+6:	retl
+
 // probe_mul(a, b): EDX:EAX = a * b, unsigned 32-bit.
 	.globl	probe_mul
 	.type	probe_mul, @function
