@@ -2,15 +2,38 @@
 // recording against the clock model's emulated time, and the window paced to
 // a processor's speed.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdio>
 #include <string>
 
+#include "demo/phase_names.h"
 #include "sim/machine/machine.h"
 #include "sim/front/png.h"
 #include "sim/watch/record.h"
 #include "watch_support.h"
 
 namespace {
+
+// The PNG's texts, "key=text" a line each.
+std::string png_texts(const std::string& path)
+{
+    std::string out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (!setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+        png_textp text = nullptr;
+        const int n = png_get_text(png, info, &text, nullptr);
+        for (int i = 0; i < n; i++) out += std::string(text[i].key) + "=" + text[i].text + "\n";
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return out;
+}
 
 std::string number_after(const std::string& text, const std::string& key)
 {
@@ -41,6 +64,11 @@ TEST(EmuSheet, TheRealBinarysMarksGiveTheHostBuildsSegmentsAndSheet)
     EXPECT_EQ(eh, hh);
     ASSERT_EQ(emu_sheet.size(), 640u * 3 * 240);
     EXPECT_TRUE(emu_sheet == host_sheet);
+    std::string names;  // each picture named by the phase it ends
+    for (int i = 0; i < 6; i++)
+        names += "Picture " + std::to_string(i + 1) + "=" + DEMO_SEGMENT_NAMES[i] + "\n";
+    EXPECT_EQ(png_texts(dir.at("emu.png")), names);
+    EXPECT_EQ(png_texts(dir.at("host.png")), names);
     // Apart from the sheet's code: the two pages are clear at the end of the
     // first two phases, and the last is the key-wait screen (video memory as
     // the run leaves it), every other pixel of every other row.

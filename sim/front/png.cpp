@@ -17,7 +17,8 @@ void flush_nothing(png_structp) {}  // the output file flushes when it is commit
 
 }  // namespace
 
-bool write_png(OutputFile& out, const uint8_t* pixels, int rows, Palette p)
+bool write_png(OutputFile& out, const uint8_t* pixels, int rows, Palette p, const PngText* texts,
+               int text_count)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -34,6 +35,14 @@ bool write_png(OutputFile& out, const uint8_t* pixels, int rows, Palette p)
         colours[i] = png_color{c.r, c.g, c.b};
     }
     png_set_PLTE(png, info, colours, 256);
+    png_text chunks[16] = {};
+    const int n = text_count < 16 ? text_count : 16;
+    for (int i = 0; i < n; i++) {
+        chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
+        chunks[i].key = const_cast<char*>(texts[i].key);
+        chunks[i].text = const_cast<char*>(texts[i].text);
+    }
+    if (n) png_set_text(png, info, chunks, n);
     png_write_info(png, info);
     for (int y = 0; y < rows; y++) png_write_row(png, pixels + (size_t)y * SCREEN_WIDTH);
     png_write_end(png, info);

@@ -10,8 +10,16 @@ namespace pc98 {
 
 class OutputFile;
 
-// pixels: `rows` rows of SCREEN_WIDTH indices. Encodes into `out`; false when
-// the encoder failed or a write did (out.failed() says).
-bool write_png(OutputFile& out, const uint8_t* pixels, int rows, Palette p);
+// A text chunk of the file: what a viewer shows beside the picture.
+struct PngText {
+    const char* key;
+    const char* text;
+};
+
+// pixels: `rows` rows of SCREEN_WIDTH indices, with `text_count` texts.
+// Encodes into `out`; false when the encoder failed or a write did
+// (out.failed() says).
+bool write_png(OutputFile& out, const uint8_t* pixels, int rows, Palette p,
+               const PngText* texts = nullptr, int text_count = 0);
 
 }  // namespace pc98

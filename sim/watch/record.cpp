@@ -9,9 +9,10 @@
 
 namespace pc98 {
 
-void ContactSheet::add(const uint8_t* vram, const Display& d)
+void ContactSheet::add(const uint8_t* vram, const Display& d, const char* name)
 {
     if (count_ >= MOST) return;
+    std::snprintf(names_[count_], sizeof names_[count_], "%s", name);
     std::unique_ptr<uint8_t[]> screen(new uint8_t[SCREEN_WIDTH * SCREEN_ROWS]);
     render_screen(vram, d, screen.get());
     // Every other pixel of every other row: indices, so nothing to blend.
@@ -30,7 +31,13 @@ bool ContactSheet::write(const char* path, Palette p, char* error, size_t error_
                         &pictures_[i][y * WIDTH], WIDTH);
     OutputFile f;
     if (!f.open(path, error, error_size)) return false;
-    if (!write_png(f, sheet.get(), rows, p) && !f.failed()) {
+    char keys[MOST][16];
+    PngText texts[MOST];
+    for (int i = 0; i < count_; i++) {
+        std::snprintf(keys[i], sizeof keys[i], "Picture %d", i + 1);
+        texts[i] = PngText{keys[i], names_[i]};
+    }
+    if (!write_png(f, sheet.get(), rows, p, texts, count_) && !f.failed()) {
         std::snprintf(error, error_size, "cannot encode %s", path);
         return false;
     }

@@ -19,19 +19,22 @@
 namespace pc98 {
 
 // A contact sheet: the screen at moments of the run (the end of each phase),
-// each at half size, two to a row, in order, as one PNG 640 pixels wide.
+// each at half size, two to a row, in order, as one PNG 640 pixels wide whose
+// texts name them ("Picture 1": the first's name, and so on).
 class ContactSheet {
 public:
     enum { MOST = 8, WIDTH = SCREEN_WIDTH / 2, HEIGHT = SCREEN_ROWS / 2 };
 
-    // The screen as it stands; later ones past MOST are left out.
-    void add(const uint8_t* vram, const Display& d);
+    // The screen as it stands, named (the phase it ends); later ones past
+    // MOST are left out.
+    void add(const uint8_t* vram, const Display& d, const char* name);
     int count() const { return count_; }
     // False with a message in `error` when the file cannot be written.
     bool write(const char* path, Palette p, char* error, size_t error_size) const;
 
 private:
     uint8_t pictures_[MOST][WIDTH * HEIGHT];
+    char names_[MOST][64] = {};
     int count_ = 0;
 };
 

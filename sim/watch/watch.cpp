@@ -106,12 +106,16 @@ void Watch::on_mark(void* ctx, uint16_t)
 {
     Watch* w = static_cast<Watch*>(ctx);
     w->marks_++;
-    w->phase_ended();
+    w->phase_ended(w->marks_ - 1);
 }
 
-void Watch::phase_ended()
+void Watch::phase_ended(int segment)
 {
-    if (sheet_) sheet_->add(m_->vram, m_->display);
+    if (!sheet_) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "segment %d", segment);
+    sheet_->add(m_->vram, m_->display,
+                segment < o_.segment_name_count ? o_.segment_names[segment] : name);
 }
 
 void Watch::at(uint64_t ns)
@@ -120,7 +124,8 @@ void Watch::at(uint64_t ns)
     // Segments that the session's observer cuts (--split-at) end between
     // ticks: the sheet takes them at the next one.
     if (const Observer* ob = host_clock_ ? nullptr : m_->observer())
-        for (; segments_seen_ + marks_ < ob->segment_count(); segments_seen_++) phase_ended();
+        for (; segments_seen_ + marks_ < ob->segment_count(); segments_seen_++)
+            phase_ended(segments_seen_ + marks_);
     if (rec_ && ns >= next_frame_ns_) {
         rec_->sample(m_->vram, m_->display, ns);  // a failure is reported at the end
         const uint64_t frame = (uint64_t)o_.frame_ms * 1000000;
@@ -202,7 +207,7 @@ void Watch::key_wait(const Machine& m)
 {
     if (host_clock_) now_ns_ = events_ * 1000 / HOST_EVENTS_PER_US;
     if (rec_) rec_->finish(m.vram, m.display, now_ns_);  // a failure is reported at the end
-    if (sheet_ && !sheet_->count()) sheet_->add(m.vram, m.display);  // no phases: the picture
+    if (sheet_ && !sheet_->count()) sheet_->add(m.vram, m.display, "the key wait");  // no phases
     if (!win_) return;
     const uint64_t start = wait_start_ns_ = wall_ns();
     waiting_ = true;
@@ -222,7 +227,8 @@ bool Watch::end()
     delete win_;
     win_ = nullptr;
     if (sheet_) {
-        if (!sheet_->count()) sheet_->add(m_->vram, m_->display);  // no phase, no key wait
+        if (!sheet_->count())
+            sheet_->add(m_->vram, m_->display, "the end");  // no phase, no key wait
         char err[600];
         if (!sheet_->write(o_.sheet, palette_, err, sizeof err)) {
             std::fprintf(stderr, "%s: %s\n", tool_, err);

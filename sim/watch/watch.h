@@ -70,7 +70,7 @@ private:
     static void on_key_wait(void* ctx, const Machine& m);
     static void on_mark(void* ctx, uint16_t id);
     void count_events();
-    void phase_ended();
+    void phase_ended(int segment);  // the sheet's picture of its end
     uint64_t wall_ns() const;
 
     WatchOptions o_;
