@@ -376,7 +376,7 @@ int main(int argc, char** argv)
     }
 
     if (!clocks_only) {
-        std::fprintf(stderr, "%s: the emulator's wall time, %d runs\n", argv[0], runs + 1);
+        std::fprintf(stderr, "%s: the emulator's wall time, %d runs\n", argv[0], 2 * runs + 1);
         if (!wall_times(argv[0], current, config, marked_seg, runs)) return 1;
     }
 
