@@ -30,9 +30,10 @@ struct Result {
 
 // One run, recorded into `gif` unless it is null: the runners' run, with
 // nothing else written and no summary line.
-Result run(const uint8_t* image, size_t size, const char* gif)
+Result run(const char* program, const uint8_t* image, size_t size, const char* gif)
 {
     pc98::RunOptions o;
+    o.program = program;  // the emulator reads the marks from the ELF beside it
     o.png = nullptr;
     o.quiet = true;
     o.watch.record = gif;
@@ -51,13 +52,14 @@ Result run(const uint8_t* image, size_t size, const char* gif)
     return Result{s, (long)st.st_size};
 }
 
-void compare(const char* what, const uint8_t* image, size_t size, int runs, const char* gif)
+void compare(const char* what, const char* program, const uint8_t* image, size_t size, int runs,
+             const char* gif)
 {
     double plain = 1e9, recorded = 1e9;
     long bytes = 0;
     for (int i = 0; i < runs; i++) {
-        plain = std::min(plain, run(image, size, nullptr).seconds);
-        const Result r = run(image, size, gif);
+        plain = std::min(plain, run(program, image, size, nullptr).seconds);
+        const Result r = run(program, image, size, gif);
         recorded = std::min(recorded, r.seconds);
         bytes = r.bytes;
     }
@@ -87,8 +89,8 @@ int main(int argc, char** argv)
     close(fd);
     std::printf("%-34s %10s %10s %9s  %9s\n", "the whole demonstration", "plain", "--record",
                 "cost", "GIF");
-    compare("DEMO.COM under the emulator (486)", image, size, runs, gif);
-    compare("host build", nullptr, 0, runs + 2, gif);
+    compare("DEMO.COM under the emulator (486)", argv[1], image, size, runs, gif);
+    compare("host build", nullptr, nullptr, 0, runs + 2, gif);
     std::printf("(least of %d runs each, alternating; the GIF: a frame each 40 ms)\n", runs);
     unlink(gif);
     return 0;

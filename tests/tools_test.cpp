@@ -47,7 +47,11 @@ TEST(Tools, HelpAtOnceWithoutBuildingAndBadUsageIs64)
             << c.tool << ": " << dir.read("stdout.txt");
         EXPECT_EQ(dir.read("ran.txt"), "") << c.tool << " --help set up or built";
     }
-    // tools/demo passes its options to the runner, which refuses them itself.
+    // tools/demo passes its options to the runner, which refuses them itself;
+    // a program of one's own given to the host build is its own refusal.
+    EXPECT_EQ(dir.shell(path + "'" + tools_dir() + "/demo' X.COM --host 2>stderr.txt"), 64)
+        << dir.read("stderr.txt");
+    EXPECT_EQ(dir.read("ran.txt"), "") << "demo X.COM --host";
     for (const char* tool : {"test", "bench", "disk", "install"}) {
         EXPECT_EQ(dir.shell(path + "'" + tools_dir() + "/" + tool + "' --bogus 2>stderr.txt"), 64)
             << tool << ": " << dir.read("stderr.txt");

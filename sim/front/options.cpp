@@ -167,12 +167,12 @@ const OptionRow OPTIONS[] = {
      }},
     {"--record", "FILE.gif", RUNNER_HOST,
      "record the screen as it changes: a frame each\n--frame-ms of the run's time, the last "
-     "one the\nscreen at the key wait, held. The host build has\nno clock: its time is its "
+     "one the\nscreen at the key wait, held 3 s. The host build\nhas no clock: its time is its "
      "bus events, 5 a\nmicrosecond (a 486DX2-66's pace for this program)",
      [](RunOptions& o, const char* v) { return file_name(o.watch.record, v); }},
     {"--record", "FILE.gif", RUNNER_EMULATOR,
      "record the screen as it changes: a frame each\n--frame-ms of emulated time (the clock "
-     "model's),\nthe last one the screen at the key wait, held",
+     "model's),\nthe last one the screen at the key wait, held 3 s",
      [](RunOptions& o, const char* v) { return file_name(o.watch.record, v); }},
     {"--sheet", "FILE.png", RUNNER_BOTH,
      "a contact sheet: the screen at the end of each\nphase (the key-wait screen when there "
@@ -266,13 +266,23 @@ const int OPTION_COUNT = sizeof OPTIONS / sizeof OPTIONS[0];
 
 namespace {
 
-const char* const EXIT_HELP =
+// The runner's exit codes; 65 and 66 are the emulator's alone, as only it
+// takes a program.
+const char* const EXIT_HELP_EMULATOR =
     "\nExit code: the program's own (0-255), or 64 bad usage, 65/66 a .COM that\n"
     "cannot be run, 69 no display for --window, 70 a fault, 130 a break at the\n"
-    "key wait; 73 when an output (the trace, the PNG, the video-memory dump, the\n"
-    "recording, standard output) cannot be written, which wins over every other\n"
-    "code, a fault and a program's code of 64 or more included (the summary line\n"
-    "on stderr tells how the run ended).\n";
+    "key wait, 130/143/129 when stopped by SIGINT, SIGTERM or SIGHUP; 73 when an\n"
+    "output (the trace, the PNG, the video-memory dump, the recording, the sheet,\n"
+    "the profile, the clocks, standard output) cannot be written, which wins\n"
+    "over every other code, a fault and a program's code of 64 or more included\n"
+    "(the summary line on stderr tells how the run ended).\n";
+const char* const EXIT_HELP_HOST =
+    "\nExit code: the program's own (0-255), or 64 bad usage, 69 no display for\n"
+    "--window, 70 a fault, 130 a break at the key wait, 130/143/129 when stopped\n"
+    "by SIGINT, SIGTERM or SIGHUP; 73 when an output (the trace, the PNG, the\n"
+    "video-memory dump, the recording, the sheet, standard output) cannot be\n"
+    "written, which wins over every other code, a fault and a program's code of\n"
+    "64 or more included (the summary line on stderr tells how the run ended).\n";
 
 void print_help(const char* tool, unsigned runner)
 {
@@ -302,7 +312,7 @@ void print_help(const char* tool, unsigned runner)
         }
     }
     std::printf("  %-22s this text\n", "--help");
-    std::fputs(EXIT_HELP, stdout);
+    std::fputs(runner == RUNNER_EMULATOR ? EXIT_HELP_EMULATOR : EXIT_HELP_HOST, stdout);
 }
 
 int usage_error(const char* tool, const char* fmt, const char* a, const char* b = "",

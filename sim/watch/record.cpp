@@ -31,7 +31,7 @@ bool ContactSheet::write(const char* path, Palette p, char* error, size_t error_
                         &pictures_[i][y * WIDTH], WIDTH);
     OutputFile f;
     if (!f.open(path, error, error_size)) return false;
-    char keys[MOST][16];
+    char keys[MOST][24];  // "Picture " and any int
     PngText texts[MOST];
     for (int i = 0; i < count_; i++) {
         std::snprintf(keys[i], sizeof keys[i], "Picture %d", i + 1);
