@@ -25,6 +25,16 @@ const Place places[] = {
     {383, 409, 0, 262143, 7, 0x7FFF},  {384, 409, 0, 262144, 8, 0x0000},
     {639, 479, 0, 307199, 9, 0x2FFF},  {0, 0, 1, 262144, 8, 0x0000},
     {383, 409, 1, 524287, 15, 0x7FFF},
+    // Past the limits the rule still holds: y * 640 + x in 32 bits, the bank
+    // its bits from 15 up plus 8 * page in 16 bits. Row 13107 is the first
+    // where 5y + (x >> 7) passes 16 bits, row 16384 the first where 4y does;
+    // 65535 is what a caller passing -1 gives.
+    {639, 13107, 0, 511, 0x0100, 0x01FF},
+    {0, 16384, 0, 0, 0x0140, 0x0000},
+    {65535, 0, 0, 65535, 0x0001, 0x7FFF},
+    {0, 65535, 0, 523648, 0x04FF, 0x7D80},
+    {65535, 65535, 0, 64895, 0x0501, 0x7D7F},
+    {65535, 65535, 0xFFFF, 327039, 0x04F9, 0x7D7F},
 };
 
 TEST_P(PixelTest, PutPixelWritesBankRegisterAThenOneByteInWindowA)
@@ -70,6 +80,33 @@ TEST_P(PixelTest, GetPixelReadsWhatPutPixelStoredWithHighByteZero)
         EXPECT_EQ(m().bank[1], 0x5A5A);
     }
     EXPECT_EQ(get_pixel(1, 0, 0), 0xEE);  // untouched
+}
+
+// The routines that store more than one byte form their first pixel's place
+// by the same rule: A gets its bank, B the next, and the first store lands
+// at its window offset.
+TEST_P(PixelTest, EveryRoutinesFirstPixelFollowsTheSameRule)
+{
+    using pc98test::Routine;
+    for (Routine r : {Routine::DrawLine, Routine::FillBox, Routine::DrawBox}) {
+        for (const auto& p : places) {
+            rec.events.clear();
+            call(r, {p.x, p.y, p.x, p.y, 0x01AB, p.page});
+            const std::string at = std::string(pc98test::routine_name(r)) + " (" +
+                                   std::to_string(p.x) + "," + std::to_string(p.y) + ") page " +
+                                   std::to_string(p.page);
+            const auto banks = rec.of(Ev::BankWrite);
+            const auto stores = rec.of(Ev::VramWrite);
+            ASSERT_GE(banks.size(), 2u) << at;
+            ASSERT_GE(stores.size(), 1u) << at;
+            EXPECT_EQ(banks[0].pos, BANK_A) << at;
+            EXPECT_EQ(banks[0].value, p.bank) << at;
+            EXPECT_EQ(banks[1].pos, BANK_B) << at;
+            EXPECT_EQ(banks[1].value, (uint16_t)(p.bank + 1)) << at;
+            EXPECT_EQ(stores[0].pos, p.window_offset) << at;
+            EXPECT_EQ(stores[0].linear, p.vram_offset) << at;
+        }
+    }
 }
 
 TEST_P(PixelTest, PageOneStartIsPageZeroRow409Column384)

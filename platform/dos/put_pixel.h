@@ -4,35 +4,53 @@
 #define PF_HAVE_VRAM_PUT_PIXEL
 
 // The pixel of pixel.cpp, access for access: bank register A, then the byte
-// through FS. The address in 16-bit arithmetic, no operand-size prefix (a
-// clock each on the 486): 640y + x = 128(5y) + x, so the window offset is the
-// low 15 bits of (5y << 7) + x and the bank in the page (5y + (x >> 7)) >> 8,
-// exact while 5y + 4 fits in 16 bits (y below 13107, far past the screen).
+// through FS. The address in 16-bit arithmetic, the 32-bit address form only
+// in lea: 640y + x = 128(5y) + x, so the window offset is the low 15 bits of
+// (5y << 7) + x, exact for any x and y, and the bank in the page
+// (5y + (x >> 7)) >> 8, exact while 5y + 511 fits in 16 bits: y below 12800
+// here, far past the screen. A row from there on (a caller's -1 is 65535)
+// takes the path out of line, which forms the 19-bit sum's bits from 8 up
+// with the carries: S = 4y + u with u = y + (x >> 7), so S >> 8 is
+// (y + (u >> 2)) >> 6, each sum one carry past 16 bits.
 PF_INLINE void vram_put_pixel(uint16_t x, uint16_t y, uint8_t colour, uint16_t page)
 {
-    uint16_t t = y, s = x, b;
+    uint16_t w, a = x, d = y;
     asm volatile(
-        "movw %[t], %[b]\n\t"
-        "shlw $2, %[t]\n\t"
-        "addw %[b], %[t]\n\t"  // 5y
-        "movw %[s], %[b]\n\t"
-        "shrw $7, %[b]\n\t"
-        "addw %[t], %[b]\n\t"
-        "shrw $8, %[b]\n\t"  // the bank in the page
-        "shlw $7, %[t]\n\t"
-        "addw %[s], %[t]\n\t"
-        "andw $0x7FFF, %[t]\n\t"  // the window offset
-        "movw %[pg], %[s]\n\t"
-        "shlw $3, %[s]\n\t"
-        "addw %[s], %[b]\n\t"  // the bank
-        "movw %[vram], %[s]\n\t"
-        "movw %[s], %%fs\n\t"
-        "movw %[banks], %[s]\n\t"
-        "movw %[s], %%gs\n\t"
-        "movw %[b], %%gs:%c[ba]\n\t"
-        "movb %[c], %%fs:(%[t])"
-        : [t] "+&D"(t), [s] "+&r"(s), [b] "=&r"(b)
-        : [c] "q"(colour), [pg] "rm"(page), [vram] "i"(PF_VRAM_SEG), [banks] "i"(PF_BANK_SEG),
+        "cmpb $0x32, %%dh\n\t"
+        "jae 3f\n\t"
+        "leaw (%%edx,%%edx,4), %[w]\n\t"  // 5y
+        "movw %%ax, %%dx\n\t"
+        "shrw $7, %%dx\n\t"
+        "addw %[w], %%dx\n\t"
+        "shrw $8, %%dx\n"  // the bank in the page
+        "2:\n\t"
+        "shlw $7, %[w]\n\t"
+        "addw %%ax, %[w]\n\t"
+        "andw $0x7FFF, %[w]\n\t"  // the window offset
+        "movw %[pg], %%ax\n\t"
+        "leaw (%%edx,%%eax,8), %%dx\n\t"  // the bank
+        "movw %[vram], %%ax\n\t"
+        "movw %%ax, %%fs\n\t"
+        "movw %[banks], %%ax\n\t"
+        "movw %%ax, %%gs\n\t"
+        "movw %%dx, %%gs:%c[ba]\n\t"
+        "movb %[c], %%fs:(%[w])\n\t"
+        ".pushsection .text.far_rows, \"ax\", @progbits\n"
+        "3:\n\t"
+        "leaw (%%edx,%%edx,4), %[w]\n\t"  // 5y, its low 16 bits
+        "pushw %%ax\n\t"
+        "shrw $7, %%ax\n\t"
+        "addw %%dx, %%ax\n\t"
+        "rcrw $1, %%ax\n\t"
+        "shrw $1, %%ax\n\t"  // u >> 2
+        "addw %%ax, %%dx\n\t"
+        "rcrw $1, %%dx\n\t"
+        "shrw $5, %%dx\n\t"  // the bank in the page
+        "popw %%ax\n\t"
+        "jmp 2b\n\t"
+        ".popsection"
+        : [w] "=&D"(w), "+a"(a), "+d"(d)
+        : [c] "c"(colour), [pg] "rm"(page), [vram] "i"(PF_VRAM_SEG), [banks] "i"(PF_BANK_SEG),
           [ba] "i"(BANK_A)
         : "memory", "cc");
 }
