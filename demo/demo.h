@@ -23,7 +23,7 @@ void run_drawing_phases();
 
 // Where the trace's segments end: the host build marks its trace there, the
 // DOS build leaves a label there (no instruction) that the emulator marks its
-// trace at. The segments' names are in phase_names.h.
+// trace at. The segments' names are in phase_names.h, and in the DOS build's ELF.
 enum : uint16_t {
     MARK_START_UP = 1,
     MARK_PAGE_CLEAR,

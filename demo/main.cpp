@@ -2,9 +2,12 @@
 // graphics screen, draw, wait for a key, and put the display back.
 #include "demo.h"
 #include "messages.h"
+#include "phase_names.h"
 
 #include "../graphics/graphics.h"
 #include "../platform/platform.h"
+
+trace_segment_names(DEMO_SEGMENT_NAME_LIST);
 
 int main()
 {

@@ -30,6 +30,9 @@
 //   intcall<Vector>(in, out)                 one BIOS or DOS call
 //   trace_mark(id)                           a segment mark; DOS: a label, no code
 //   trace_mark_first(id, first)              the same at a loop's top, `first` its first pass
+//   trace_segment_names("a", "b", ...);      at namespace scope, once a program: the names of
+//                                            its segments, in order; DOS: kept in the ELF
+//                                            (section .pc98.marks), not in the .COM
 // and two frames for a library routine that keeps the caller's flags:
 //   PF_KEEP_FLAGS2(routine, work)   routine(a, b): two arguments
 //   PF_KEEP_FLAGS6(routine, work)   routine(a, ..., f): six arguments

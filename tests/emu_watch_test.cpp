@@ -103,6 +103,33 @@ TEST(EmuSheet, TheRealBinarysMarksGiveTheHostBuildsSegmentsAndSheet)
     EXPECT_EQ(dir.read("alone.txt").find("segment 1 "), std::string::npos) << dir.read("alone.txt");
 }
 
+// A user's program is named by its own ELF, not as the demonstration is:
+// by the names it gives (and "segment N", the summary's numbering, past
+// them), or by number alone when it gives none.
+TEST(EmuSheet, AProgramsSegmentsAreNamedByItsOwnElf)
+{
+    const pc98test::ScratchDir dir;
+    const struct {
+        const char *com, *elf;
+        const char* names;
+    } cases[] = {
+        {NAMED_COM_PATH, NAMED_ELF_PATH, "Picture 1=before the box\nPicture 2=the \"box\"\n"},
+        {MARKED_COM_PATH, MARKED_ELF_PATH, "Picture 1=segment 0\nPicture 2=segment 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.com);
+        ASSERT_EQ(dir.shell("cp '" + std::string(c.com) + "' P.COM && cp '" + c.elf +
+                            "' P.elf && '" PC98EMU_PATH
+                            "' --digest --no-png --quiet --sheet s.png P.COM >out.txt 2>err.txt"),
+                  0)
+            << dir.read("err.txt");
+        EXPECT_EQ(dir.read("err.txt"), "");
+        EXPECT_NE(dir.read("out.txt").find("segment 2 end"), std::string::npos)
+            << dir.read("out.txt");
+        EXPECT_EQ(png_texts(dir.at("s.png")), c.names);
+    }
+}
+
 // One frame each 40 ms of emulated time (the clock model's, here a
 // 486DX2-66), the key-wait screen last; the delays add up to the emulated
 // time of the run, which ends a few instructions after its key wait.

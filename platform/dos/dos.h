@@ -147,12 +147,18 @@ PF_INLINE void intcall(const biosregs& in, biosregs& out)
 #if defined(PC98_NO_MARKS)  // the build that shows the marks cost no byte
 PF_INLINE void trace_mark(uint16_t) {}
 PF_INLINE void trace_mark_first(uint16_t, bool) {}
+#define trace_segment_names(...) static_assert(true, "")
 #else
 #define trace_mark(id) asm volatile("pc98_mark_%c0_%=:" ::"i"((uint16_t)(id)))
 // The same at the top of a loop, for its first pass (`first` is true there
 // alone and is not evaluated here): a label just before a loop, unlike one
 // inside it, makes the compiler align the loop and so moves every byte after.
 #define trace_mark_first(id, first) trace_mark(id)
+// The segments' names, each NUL-terminated, in a section the program does
+// not load: the ELF holds them for the emulator, the .COM has no byte of them.
+#define trace_segment_names(...) PF_SEGMENT_NAMES_ASM(__VA_ARGS__)
+#define PF_SEGMENT_NAMES_ASM(...) \
+    asm(".pushsection .pc98.marks,\"\",@progbits\n\t.asciz " #__VA_ARGS__ "\n\t.popsection")
 #endif
 
 #include "keep_flags.h"

@@ -101,3 +101,5 @@ PF_INLINE void trace_mark_first(uint16_t id, bool first)
 {
     if (first) host_machine->mark(id);
 }
+// The host build's runner names the segments itself.
+#define trace_segment_names(...) static_assert(true, "")

@@ -51,6 +51,13 @@ int64_t ElfFile::find(const char* name) const
     return -1;
 }
 
+const ElfSection* ElfFile::section(const char* name) const
+{
+    for (const ElfSection& s : sections)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
 bool read_elf(const char* path, ElfFile& out, char* msg, size_t n)
 {
     out = ElfFile{};
@@ -96,13 +103,13 @@ bool read_elf(const char* path, ElfFile& out, char* msg, size_t n)
             symtab = sh;
             found = true;
         }
-        if (!(sh.sh_flags & SHF_ALLOC)) continue;
+        if (sh.sh_type == SHT_NULL) continue;
         ElfSection s;
         const char* name = have_names ? text(names, sh.sh_name) : nullptr;
         s.name = name ? name : "";
         s.addr = sh.sh_addr;
         s.size = sh.sh_size;
-        s.loaded = true;
+        s.loaded = (sh.sh_flags & SHF_ALLOC) != 0;
         s.has_bytes = sh.sh_type != SHT_NOBITS;
         if (s.has_bytes)
             s.bytes.assign(elf.begin() + sh.sh_offset, elf.begin() + sh.sh_offset + sh.sh_size);

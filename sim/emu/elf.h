@@ -1,5 +1,6 @@
 // The ELF file a DOS image was linked as (NAME.elf beside NAME.COM): its
-// symbols and its loaded sections, read whole. The image's offsets are the
+// symbols and its sections, read whole (the loaded ones, and those that only
+// the ELF keeps, such as the segments' names in .pc98.marks). The image's offsets are the
 // symbols' values: the linker script places the program at 0100h of its
 // segment.
 #pragma once
@@ -35,6 +36,8 @@ struct ElfFile {
     std::vector<ElfSection> sections;
     // The symbol's value, or -1 when no defined symbol has that name.
     int64_t find(const char* name) const;
+    // The first section of that name, or null.
+    const ElfSection* section(const char* name) const;
 };
 
 // Reads a 32-bit little-endian i386 ELF file. false with a message naming the

@@ -8,7 +8,8 @@
 
 namespace pc98 {
 
-bool read_com_marks(const char* elf_path, std::vector<ComMark>& out, char* msg, size_t n)
+bool read_com_marks(const char* elf_path, std::vector<ComMark>& out, char* msg, size_t n,
+                    std::vector<std::string>* names)
 {
     ElfFile elf;
     if (!read_elf(elf_path, elf, msg, n)) return false;
@@ -24,6 +25,18 @@ bool read_com_marks(const char* elf_path, std::vector<ComMark>& out, char* msg, 
     }
     std::sort(out.begin(), out.end(),
               [](const ComMark& a, const ComMark& b) { return a.offset < b.offset; });
+    if (!names) return true;
+    names->clear();
+    const ElfSection* section = elf.section(".pc98.marks");
+    if (!section || section->loaded) return true;  // loaded, it would be the program's data
+    // Each name ends at its NUL; a last one without is taken as it stands.
+    const std::vector<uint8_t>& b = section->bytes;
+    for (size_t at = 0; at < b.size();) {
+        const uint8_t* end = (const uint8_t*)std::memchr(b.data() + at, 0, b.size() - at);
+        const size_t len = end ? (size_t)(end - (b.data() + at)) : b.size() - at;
+        names->emplace_back((const char*)b.data() + at, len);
+        at += len + 1;
+    }
     return true;
 }
 

@@ -1,7 +1,9 @@
 // The segment marks of a DOS program, read from the ELF it was linked as:
 // the DOS build's trace_mark leaves a label pc98_mark_<id>_<n> at its place
 // and no instruction, so the .COM has no trace of them and its ELF holds
-// them all.
+// them all. The segments' names, when the program gives them
+// (trace_segment_names), are NUL-terminated strings in its section
+// .pc98.marks, which the program does not load.
 #pragma once
 
 #include <stddef.h>
@@ -14,8 +16,10 @@
 
 namespace pc98 {
 
-// The marks among the ELF's symbols, by offset. false with a message when the
-// file cannot be read as an ELF; a file without marks gives none.
-bool read_com_marks(const char* elf_path, std::vector<ComMark>& out, char* msg, size_t msg_size);
+// The marks among the ELF's symbols, by offset, and into `names` (when not
+// null) the segments' names in order. false with a message when the file
+// cannot be read as an ELF; a file without marks or names gives none.
+bool read_com_marks(const char* elf_path, std::vector<ComMark>& out, char* msg, size_t msg_size,
+                    std::vector<std::string>* names = nullptr);
 
 }  // namespace pc98

@@ -40,19 +40,29 @@ bool write_output(const char* path, const char* tool, Write write)
 
 }  // namespace
 
+void EmuDriver::read_marks(WatchOptions& watch)
+{
+    if (marks_read_) return;
+    marks_read_ = true;
+    if (o_.split_count) return;
+    const std::string elf = elf_beside(o_.program);
+    char msg[600];
+    if (access(elf.c_str(), F_OK) != 0) {
+        std::fprintf(stderr, "%s: no %s beside %s: the run is not marked\n", tool_,
+                     base_name(elf.c_str()), base_name(o_.program));
+    } else if (!read_com_marks(elf.c_str(), marks_, msg, sizeof msg, &names_)) {
+        std::fprintf(stderr, "%s: %s: the run is not marked\n", tool_, msg);
+    } else if (!names_.empty()) {
+        for (const std::string& name : names_) name_texts_.push_back(name.c_str());
+        watch.segment_names = name_texts_.data();
+        watch.segment_name_count = (int)name_texts_.size();
+    }
+}
+
 int EmuDriver::run(Machine& m, const TimeTick& tick)
 {
-    // The program's marks from the ELF beside it, unless --split-at cuts the
-    // segments instead.
-    if (!o_.split_count) {
-        const std::string elf = elf_beside(o_.program);
-        char msg[600];
-        if (access(elf.c_str(), F_OK) != 0)
-            std::fprintf(stderr, "%s: no %s beside %s: the run is not marked\n", tool_,
-                         base_name(elf.c_str()), base_name(o_.program));
-        else if (!read_com_marks(elf.c_str(), marks_, msg, sizeof msg))
-            std::fprintf(stderr, "%s: %s: the run is not marked\n", tool_, msg);
-    }
+    WatchOptions unwatched;  // the watcher, when there is one, was told before
+    read_marks(unwatched);
     EmuOptions eo;
     eo.marks = marks_.data();
     eo.mark_count = (int)marks_.size();

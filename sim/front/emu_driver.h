@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "../emu/emu.h"
@@ -24,6 +25,11 @@ public:
         : o_(o), image_(image), size_(size), tool_(tool), profile_(profile)
     {
     }
+    // The program's marks and its segments' names from the ELF beside it
+    // (once; run() does it when not done), unless --split-at cuts the
+    // segments instead: `watch` names the segments as the ELF does (null
+    // when it gives no names). Says so on stderr when the run is unmarked.
+    void read_marks(WatchOptions& watch);
     const ClockConfig* clock() const override { return &o_.clock; }
     int run(Machine& m, const TimeTick& tick) override;
     bool finish(const Machine& m, char* extra, size_t n) override;
@@ -38,7 +44,10 @@ private:
     const char* tool_;
     Profiler* profile_;
     EmuResult result_ = {};
+    bool marks_read_ = false;
     std::vector<ComMark> marks_;
+    std::vector<std::string> names_;
+    std::vector<const char*> name_texts_;  // into names_, for the watcher
 };
 
 }  // namespace pc98

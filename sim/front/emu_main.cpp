@@ -8,17 +8,12 @@
 #include "exit_codes.h"
 #include "run.h"
 #include "../watch/watch.h"
-#include "../../demo/phase_names.h"
 
 int main(int argc, char** argv)
 {
     pc98::RunOptions options;
     const int code = pc98::parse_run_options(argc, argv, true, options);
     if (code >= 0) return code;
-    // The demonstration's segments, as its marks cut them (or --split-at).
-    options.watch.segment_names = DEMO_SEGMENT_NAMES;
-    options.watch.segment_name_count = DEMO_SEGMENT_COUNT;
-
     static uint8_t image[pc98::COM_MAX_SIZE + 1];
     size_t size;
     char msg[512];
@@ -41,6 +36,8 @@ int main(int argc, char** argv)
         profile = std::make_unique<pc98::Profiler>(elf);
     }
     pc98::EmuDriver emulator(options, image, size, "pc98emu", profile.get());
+    // The segments are named as the program's ELF names them.
+    emulator.read_marks(options.watch);
     pc98::Run run(options, "pc98emu", emulator,
                   std::make_unique<pc98::Watch>(options.watch, options.palette, "pc98emu"));
     return run.run();
