@@ -1,7 +1,7 @@
 # Which folders of sim/ each folder's sources may include from: the libraries'
 # order, ground floor first. The runners' mains (*_main.cpp) sit above them
-# all; the front end's emulator driver (emu_driver.*, pc98front_emu) also
-# reaches the emulator. Run as cmake -DROOT=<tree> -P includes.cmake.
+# all, though the emulator's includes nothing of demo/; the front end's
+# emulator driver (emu_driver.*, pc98front_emu) also reaches the emulator. Run as cmake -DROOT=<tree> -P includes.cmake.
 set(allowed_cpu "")
 set(allowed_machine "")
 set(allowed_host "machine;platform")
@@ -14,6 +14,13 @@ foreach(folder cpu machine host emu front watch)
   foreach(f IN LISTS sources)
     get_filename_component(name ${f} NAME)
     if(name MATCHES "_main\\.cpp$")
+      # pc98emu runs any program: what it names comes from the program.
+      if(name STREQUAL "emu_main.cpp")
+        file(STRINGS ${f} lines REGEX "^#include \".*demo/")
+        foreach(line IN LISTS lines)
+          string(APPEND bad "\n  sim/${folder}/${name}: ${line}")
+        endforeach()
+      endif()
       continue()
     endif()
     set(allowed ${allowed_${folder}})
