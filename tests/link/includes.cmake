@@ -1,7 +1,8 @@
 # Which folders of sim/ each folder's sources may include from: the libraries'
 # order, ground floor first. The runners' mains (*_main.cpp) sit above them
 # all, though the emulator's includes nothing of demo/; the front end's
-# emulator driver (emu_driver.*, pc98front_emu) also reaches the emulator. Run as cmake -DROOT=<tree> -P includes.cmake.
+# emulator driver (emu_driver.*, pc98front_emu) also reaches the emulator.
+# Run as cmake -DROOT=<tree> -P includes.cmake.
 set(allowed_cpu "")
 set(allowed_machine "")
 set(allowed_host "machine;platform")
