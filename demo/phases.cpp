@@ -3,6 +3,9 @@
 
 #include "../graphics/graphics.h"
 #include "../platform/platform.h"
+#if defined(PC98_DOS)
+#include "../platform/dos/random_pixels.h"
+#endif
 
 static uint32_t random_state = 1;
 static int16_t pen_x, pen_y;
@@ -76,10 +79,15 @@ void run_drawing_phases()
     }
     trace_mark(MARK_LINES);
 
+#if defined(PF_HAVE_RANDOM_PIXELS)
+    static_assert(WIDTH % 8 == 0, "eight pixels an iteration");
+    random_pixels(state, WIDTH, HEIGHT);
+#else
     for (int16_t y = 0; y < HEIGHT; y++)
 #pragma GCC unroll 8  // the loop's own count and test are most of what a pixel costs here
         for (int16_t x = 0; x < WIDTH; x++)
             put_pixel((uint16_t)x, (uint16_t)y, (uint16_t)random_colour(state), 0);
+#endif
     random_squares(state, draw_box, MARK_PIXELS);
     random_state = state;
     trace_mark(MARK_OUTLINES);
