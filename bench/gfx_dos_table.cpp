@@ -15,6 +15,7 @@
 // model's clocks per call and per pixel on a 486, beside a baseline build's
 // when PC98_BASELINE names a directory holding its GFXBENCH.COM and
 // GFXBENCH.elf; and what a million calls leave in memory.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,8 +94,8 @@ long rss_kb()
     return resident * 4;
 }
 
-// What the interface keeps per call: a million calls, each with other
-// arguments, on one library.
+// What the interface keeps and costs per call: a million calls, each with
+// other arguments, on one library (the time is the wall clock's: a figure).
 void memory_per_call(const char* com, const char* elf)
 {
     pc98::DosLibrary lib;
@@ -104,13 +105,15 @@ void memory_per_call(const char* com, const char* elf)
     const int N = 1000000;
     lib.call(*m, "put_pixel", {0, 0, 1, 0});
     const long before = rss_kb();
+    const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < N; i++)
         lib.call(*m, "put_pixel", {(uint16_t)(i % 640), (uint16_t)(i / 640 % 480), (uint16_t)i, 0});
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const long after = rss_kb();
     std::printf(
-        "\nthe call interface: %d put_pixel calls, resident memory %ld KB before, %ld KB "
-        "after (%.1f bytes a call)\n",
-        N, before, after, (after - before) * 1024.0 / N);
+        "\nthe call interface: %d put_pixel calls, %.2f us a call with the routine's own "
+        "work,\nresident memory %ld KB before, %ld KB after (%.1f bytes a call)\n",
+        N, s * 1e6 / N, before, after, (after - before) * 1024.0 / N);
 }
 
 using PerCall = std::map<std::string, double>;

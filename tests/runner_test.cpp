@@ -371,6 +371,39 @@ TEST(RunOptions, NumbersAreParsedStrictly)
     EXPECT_EQ(o.key, '-');
 }
 
+// "--" ends the options: what follows is the program, whatever its name.
+TEST(RunOptions, ADoubleDashEndsTheOptions)
+{
+    const struct {
+        bool emulator;
+        std::vector<const char*> args;
+        int code;             // -1: parsed, run
+        const char* program;  // when parsed
+    } cases[] = {
+        {true, {"--no-png", "--", "-x.COM"}, -1, "-x.COM"},
+        {true, {"--", "--help"}, -1, "--help"},
+        {true, {"--"}, 64, nullptr},
+        {true, {"--", "A.COM", "B.COM"}, 64, nullptr},
+        {true, {"A.COM", "--", "B.COM"}, 64, nullptr},
+        {false, {"--no-png", "--"}, -1, nullptr},
+        {false, {"--", "--no-png"}, 64, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv{(char*)"runner"};
+        std::string shown;
+        for (const char* a : c.args) {
+            argv.push_back((char*)a);
+            shown += std::string(" '") + a + "'";
+        }
+        pc98::RunOptions o;
+        ASSERT_EQ(pc98::parse_run_options((int)argv.size(), argv.data(), c.emulator, o), c.code)
+            << shown;
+        if (c.code == -1) {
+            EXPECT_STREQ(o.program ? o.program : "", c.program ? c.program : "") << shown;
+        }
+    }
+}
+
 // The same program gets the same result on any machine: the run is bounded
 // by its instructions unless a wall-clock limit is asked for.
 TEST(RunOptions, DefaultBoundIsTheInstructionCountAndTheWallClockOnlyWhenAsked)

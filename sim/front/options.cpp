@@ -330,8 +330,18 @@ int parse_run_options(int argc, char** argv, bool emulator, RunOptions& o)
 {
     const char* tool = emulator ? "pc98emu" : "pc98run";
     const unsigned runner = emulator ? RUNNER_EMULATOR : RUNNER_HOST;
+    bool options_end = false;  // after "--", a program named like an option
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
+        if (options_end) {
+            if (!emulator || o.program) return usage_error(tool, "unexpected argument '%s'", a);
+            o.program = a;
+            continue;
+        }
+        if (!std::strcmp(a, "--")) {
+            options_end = true;
+            continue;
+        }
         if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
             print_help(tool, runner);
             return 0;
