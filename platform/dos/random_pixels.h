@@ -30,9 +30,8 @@ PF_INLINE void random_pixels(uint32_t& state, uint16_t cols, uint16_t rows)
         "shll $8, %%eax\n\t"
         "subl %[s], %%eax\n\t"
         "leal 2531011(%[s],%%eax,4), %[s]\n\t"
-        "movl %[s], %%ecx\n\t"
-        "shrl $16, %%ecx\n\t"
-        "movb $0, %%ch\n\t"  // the colour, 0 to 255
+        "shldl $16, %[s], %%ecx\n\t"
+        "movb $0, %%ch\n\t"  // the colour, 0 to 255, in CX
         "movw %[x], %%ax\n\t"
         "movw %[y], %%dx\n\t"
         "pushl $0\n\t"
