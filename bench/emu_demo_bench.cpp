@@ -192,13 +192,13 @@ void print_estimates(const std::vector<Priced>& now, const std::vector<Priced>* 
                     pc98::cpu_info(proc.cpu).label, proc.mhz,
                     proc.mhz * (double)pc98::TICKS_PER_CLOCK / bus.bus_ticks,
                     base ? ", x the baseline" : "");
-        std::printf("%-16s", "segment");
+        std::printf("%-18s", "segment");
         for (unsigned w : WAITS)
             std::printf(base ? "   %7s N=%u %8s" : "   %5s N=%u %4s", "", w, "");
         std::printf("\n");
         for (int i = 0; i <= SEGMENT_COUNT + 1; i++) {
             const bool all = i == SEGMENT_COUNT, floor = i == SEGMENT_COUNT + 1;
-            std::printf("%-16s", all ? "all" : floor ? "bus floor" : SEGMENTS[i].name);
+            std::printf("%-18s", all ? "all" : floor ? "bus floor" : SEGMENTS[i].name);
             for (unsigned w : WAITS) {
                 const Priced& p = find(now, proc.cpu, w);
                 const Priced* b = base ? &find(*base, proc.cpu, w) : nullptr;

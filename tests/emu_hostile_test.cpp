@@ -123,7 +123,7 @@ TEST(EmuHostileTest, RunawayEndsAtTheWallClockLimit)
     const pc98test::ToolRun r =
         dir.run(PC98EMU_PATH, "--no-png --max-instructions 1000000000000 --max-seconds 1 P.COM");
     EXPECT_EQ(r.code, 70);
-    EXPECT_NE(dir.read("stderr.txt").find("did not end within 1 seconds"), std::string::npos)
+    EXPECT_NE(dir.read("stderr.txt").find("did not end within 1 second\n"), std::string::npos)
         << dir.read("stderr.txt");
 }
 

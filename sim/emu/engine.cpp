@@ -436,7 +436,8 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
     if (r.max_seconds && !(++r.blocks_run & 0xFFF) &&
         std::chrono::steady_clock::now() > r.deadline) {
         char msg[120];
-        std::snprintf(msg, sizeof msg, "the run did not end within %u seconds", r.max_seconds);
+        std::snprintf(msg, sizeof msg, "the run did not end within %u second%s", r.max_seconds,
+                      r.max_seconds == 1 ? "" : "s");
         r.fault(msg);
     }
 }
