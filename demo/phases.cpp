@@ -3,6 +3,10 @@
 
 #include "../graphics/graphics.h"
 #include "../platform/platform.h"
+#if defined(PC98_DOS)
+#include "../platform/dos/random_figures.h"
+#include "../platform/dos/random_pixels.h"
+#endif
 
 static uint32_t random_state = 1;
 static int16_t pen_x, pen_y;
@@ -65,22 +69,39 @@ static inline __attribute__((always_inline)) void random_squares(uint32_t& state
 void run_drawing_phases()
 {
     uint32_t state = random_state;
+#if defined(PF_HAVE_RANDOM_FIGURES)
+    random_squares<fill_box, SIDE, 0>(state, CORNER_X, CORNER_Y, FIGURES);
+#else
     random_squares(state, fill_box, 0);
+#endif
     trace_mark(MARK_BOXES);
 
+#if defined(PF_HAVE_RANDOM_FIGURES)
+    random_lines(state, pen_x, pen_y, END_X, END_Y, FIGURES);
+#else
     for (int16_t i = 0; i < FIGURES; i++) {
         int16_t x = random_below(state, END_X);
         int16_t y = random_below(state, END_Y);
         int16_t c = random_colour(state);
         line_to(x, y, c);
     }
+#endif
     trace_mark(MARK_LINES);
 
+#if defined(PF_HAVE_RANDOM_PIXELS)
+    static_assert(WIDTH % 8 == 0, "eight pixels an iteration");
+    random_pixels(state, WIDTH, HEIGHT);
+#else
     for (int16_t y = 0; y < HEIGHT; y++)
 #pragma GCC unroll 8  // the loop's own count and test are most of what a pixel costs here
         for (int16_t x = 0; x < WIDTH; x++)
             put_pixel((uint16_t)x, (uint16_t)y, (uint16_t)random_colour(state), 0);
+#endif
+#if defined(PF_HAVE_RANDOM_FIGURES)
+    random_squares<draw_box, SIDE, MARK_PIXELS>(state, CORNER_X, CORNER_Y, FIGURES);
+#else
     random_squares(state, draw_box, MARK_PIXELS);
+#endif
     random_state = state;
     trace_mark(MARK_OUTLINES);
 }

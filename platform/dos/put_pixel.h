@@ -1,4 +1,4 @@
-// put_pixel of graphics/pixel.cpp as one piece of inline assembly.
+// put_pixel of graphics/pixel.cpp as a routine of assembly.
 #pragma once
 
 #define PF_HAVE_VRAM_PUT_PIXEL
@@ -12,45 +12,57 @@
 // takes the path out of line, which forms the 19-bit sum's bits from 8 up
 // with the carries: S = 4y + u with u = y + (x >> 7), so S >> 8 is
 // (y + (u >> 2)) >> 6, each sum one carry past 16 bits.
-PF_INLINE void vram_put_pixel(uint16_t x, uint16_t y, uint8_t colour, uint16_t page)
-{
-    uint16_t w, a = x, d = y;
-    asm volatile(
-        "cmpb $0x32, %%dh\n\t"
-        "jae 3f\n\t"
-        "leaw (%%edx,%%edx,4), %[w]\n\t"  // 5y
-        "movw %%ax, %%dx\n\t"
-        "shrw $7, %%dx\n\t"
-        "addw %[w], %%dx\n\t"
-        "shrw $8, %%dx\n"  // the bank in the page
-        "2:\n\t"
-        "shlw $7, %[w]\n\t"
-        "addw %%ax, %[w]\n\t"
-        "andw $0x7FFF, %[w]\n\t"  // the window offset
-        "movw %[pg], %%ax\n\t"
-        "leaw (%%edx,%%eax,8), %%dx\n\t"  // the bank
-        "movw %[vram], %%ax\n\t"
-        "movw %%ax, %%fs\n\t"
-        "movw %[banks], %%ax\n\t"
-        "movw %%ax, %%gs\n\t"
-        "movw %%dx, %%gs:%c[ba]\n\t"
-        "movb %[c], %%fs:(%[w])\n\t"
-        ".pushsection .text.far_rows, \"ax\", @progbits\n"
-        "3:\n\t"
-        "leaw (%%edx,%%edx,4), %[w]\n\t"  // 5y, its low 16 bits
-        "pushw %%ax\n\t"
-        "shrw $7, %%ax\n\t"
-        "addw %%dx, %%ax\n\t"
-        "rcrw $1, %%ax\n\t"
-        "shrw $1, %%ax\n\t"  // u >> 2
-        "addw %%ax, %%dx\n\t"
-        "rcrw $1, %%dx\n\t"
-        "shrw $5, %%dx\n\t"  // the bank in the page
-        "popw %%ax\n\t"
-        "jmp 2b\n\t"
-        ".popsection"
-        : [w] "=&D"(w), "+a"(a), "+d"(d)
-        : [c] "c"(colour), [pg] "rm"(page), [vram] "i"(PF_VRAM_SEG), [banks] "i"(PF_BANK_SEG),
-          [ba] "i"(BANK_A)
-        : "memory", "cc");
-}
+//
+// The whole routine is assembly (x in AX, y in DX, the colour in CX, the
+// page in the stack slot above the return address, popped by the return):
+// only DI's low half is used, so a 16-bit push saves it where the compiler's
+// would be 32-bit. Emitted like the flag-keeping frames, under the routine's
+// own name, by a function in a section that com.ld discards.
+#define PF_PUT_PIXEL(routine)                                                         \
+    __attribute__((used, section(".discard.frames"))) static void routine##_emitter() \
+    {                                                                                 \
+        asm(".pushsection .text\n\t"                                                  \
+            ".p2align 4\n\t"                                                          \
+            ".globl %c[fn]\n\t"                                                       \
+            ".type %c[fn], @function\n"                                               \
+            "%c[fn]:\n\t"                                                             \
+            "pushw %%di\n\t"                                                          \
+            "cmpb $0x32, %%dh\n\t"                                                    \
+            "jae 3f\n\t"                                                              \
+            "leaw (%%edx,%%edx,4), %%di\n\t" /* 5y */                                 \
+            "movw %%ax, %%dx\n\t"                                                     \
+            "shrw $7, %%dx\n\t"                                                       \
+            "addw %%di, %%dx\n\t"                                                     \
+            "shrw $8, %%dx\n" /* the bank in the page */                              \
+            "2:\n\t"                                                                  \
+            "shlw $7, %%di\n\t"                                                       \
+            "addw %%ax, %%di\n\t"                                                     \
+            "andw $0x7FFF, %%di\n\t"         /* the window offset */                  \
+            "movw 6(%%esp), %%ax\n\t"        /* the page, past DI and the return */   \
+            "leaw (%%edx,%%eax,8), %%dx\n\t" /* the bank */                           \
+            "movw %[vram], %%ax\n\t"                                                  \
+            "movw %%ax, %%fs\n\t"                                                     \
+            "movw %[banks], %%ax\n\t"                                                 \
+            "movw %%ax, %%gs\n\t"                                                     \
+            "movw %%dx, %%gs:%c[ba]\n\t"                                              \
+            "movb %%cl, %%fs:(%%di)\n\t"                                              \
+            "popw %%di\n\t"                                                           \
+            "retl $4\n"                                                               \
+            "3:\n\t"                                                                  \
+            "leaw (%%edx,%%edx,4), %%di\n\t" /* 5y, its low 16 bits */                \
+            "pushw %%ax\n\t"                                                          \
+            "shrw $7, %%ax\n\t"                                                       \
+            "addw %%dx, %%ax\n\t"                                                     \
+            "rcrw $1, %%ax\n\t"                                                       \
+            "shrw $1, %%ax\n\t" /* u >> 2 */                                          \
+            "addw %%ax, %%dx\n\t"                                                     \
+            "rcrw $1, %%dx\n\t"                                                       \
+            "shrw $5, %%dx\n\t" /* the bank in the page */                            \
+            "popw %%ax\n\t"                                                           \
+            "jmp 2b\n\t"                                                              \
+            ".size %c[fn], . - %c[fn]\n\t"                                            \
+            ".popsection"                                                             \
+            :                                                                         \
+            : [fn] "i"(routine), [vram] "i"(PF_VRAM_SEG), [banks] "i"(PF_BANK_SEG),   \
+              [ba] "i"(BANK_A));                                                      \
+    }

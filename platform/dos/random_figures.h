@@ -1,0 +1,114 @@
+// The figure phases of demo/phases.cpp (boxes, lines, outlines) as loops of
+// inline assembly: the compiler's loops hold each value drawn in a 32-bit
+// register, an operand-size prefix (a clock on the 486) on most of what a
+// figure costs besides the generator's steps, the two divisions and the call.
+#pragma once
+
+#include "../../graphics/graphics.h"
+
+#define PF_HAVE_RANDOM_FIGURES
+
+// One step of the generator on EBX: state * 214013 + 2531011, by the
+// compiler's own lea chain.
+#define PF_RANDOM_STEP                \
+    "leal (%%ebx,%%ebx,2), %%eax\n\t" \
+    "leal (%%ebx,%%eax,4), %%eax\n\t" \
+    "shll $4, %%eax\n\t"              \
+    "addl %%ebx, %%eax\n\t"           \
+    "shll $8, %%eax\n\t"              \
+    "subl %%ebx, %%eax\n\t"           \
+    "leal 2531011(%%ebx,%%eax,4), %%ebx\n\t"
+// The next value (bits 16 to 30 of the state, brought into AX by one shld)
+// by the 16-bit remainder of the divisor `n`: in DX, EDX's high half 0 (it
+// is pushed as a whole slot).
+#define PF_RANDOM_BELOW(n)        \
+    PF_RANDOM_STEP                \
+    "shldl $16, %%ebx, %%eax\n\t" \
+    "andw $0x7FFF, %%ax\n\t"      \
+    "xorl %%edx, %%edx\n\t"       \
+    "divw " n "\n\t"
+// The next colour, 0 to 255, in EAX.
+#define PF_RANDOM_COLOUR    \
+    PF_RANDOM_STEP          \
+    "movl %%ebx, %%eax\n\t" \
+    "shrl $16, %%eax\n\t"   \
+    "movb $0, %%ah\n\t"
+
+typedef GFX_CALL void PfSquare(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
+                               uint16_t page);
+
+// The body of one square: corner x below range_x, y below range_y, the
+// colour, then draw(x, y, x + side - 1, y + side - 1, colour, 0).
+// clang-format off
+#define PF_SQUARE_BODY           \
+    PF_RANDOM_BELOW("%[rx]")     \
+    "movw %%dx, %%si\n\t"        \
+    PF_RANDOM_BELOW("%[ry]")     \
+    "movw %%dx, %%di\n\t"        \
+    PF_RANDOM_COLOUR             \
+    "pushl $0\n\t"               \
+    "pushl %%eax\n\t"            \
+    "addw %[far], %%dx\n\t"      \
+    "pushl %%edx\n\t"            \
+    "movw %%si, %%ax\n\t"        \
+    "movw %%si, %%cx\n\t"        \
+    "addw %[far], %%cx\n\t"      \
+    "movw %%di, %%dx\n\t"        \
+    "calll %c[fn]\n\t"           \
+    "decw %[n]\n\t"              \
+    "jnz 1b"
+// clang-format on
+
+// `count` squares of `Side` pixels; a segment mark `Mark`, unless 0, at the
+// first (the end of the phase before).
+template <PfSquare* Draw, uint16_t Side, uint16_t Mark>
+PF_INLINE void random_squares(uint32_t& state, const volatile uint16_t& range_x,
+                              const volatile uint16_t& range_y, uint16_t count)
+{
+    uint32_t s = state;
+    uint16_t n = count, x, y;
+    if (Mark)
+        asm volatile(
+            "pc98_mark_%c[mark]_%=:\n"
+            "1:\n\t" PF_SQUARE_BODY
+            : "+b"(s), [n] "+rm"(n), "=&S"(x), "=&D"(y)
+            : [rx] "m"(range_x), [ry] "m"(range_y), [far] "i"(Side - 1), [fn] "i"(Draw),
+              [mark] "i"(Mark)
+            : "eax", "ecx", "edx", "memory", "cc");
+    else
+        asm volatile("1:\n\t" PF_SQUARE_BODY
+                     : "+b"(s), [n] "+rm"(n), "=&S"(x), "=&D"(y)
+                     : [rx] "m"(range_x), [ry] "m"(range_y), [far] "i"(Side - 1), [fn] "i"(Draw)
+                     : "eax", "ecx", "edx", "memory", "cc");
+    state = s;
+}
+
+// `count` connected lines from the pen (pen_x, pen_y): each end x below
+// range_x, y below range_y, the colour, then draw_line(pen, end, colour, 0)
+// and the pen at the end.
+PF_INLINE void random_lines(uint32_t& state, int16_t& pen_x, int16_t& pen_y,
+                            const volatile uint16_t& range_x, const volatile uint16_t& range_y,
+                            uint16_t count)
+{
+    uint32_t s = state;
+    uint16_t n = count, px = (uint16_t)pen_x, py = (uint16_t)pen_y;
+    asm volatile("1:\n\t" PF_RANDOM_BELOW("%[rx]") "movw %%dx, %%cx\n\t"  // the end's x
+                 PF_RANDOM_BELOW("%[ry]") PF_RANDOM_COLOUR
+                 "pushl $0\n\t"
+                 "pushl %%eax\n\t"
+                 "pushl %%edx\n\t"
+                 "movw %%di, %%ax\n\t"
+                 "movw %%dx, %%di\n\t"
+                 "movw %%ax, %%dx\n\t"  // from the pen's y
+                 "movw %%si, %%ax\n\t"
+                 "movw %%cx, %%si\n\t"  // and x; the pen then at the end
+                 "calll %c[fn]\n\t"
+                 "decw %[n]\n\t"
+                 "jnz 1b"
+                 : "+b"(s), [n] "+rm"(n), "+S"(px), "+D"(py)
+                 : [rx] "m"(range_x), [ry] "m"(range_y), [fn] "i"(draw_line)
+                 : "eax", "ecx", "edx", "memory", "cc");
+    state = s;
+    pen_x = (int16_t)px;
+    pen_y = (int16_t)py;
+}

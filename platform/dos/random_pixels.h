@@ -1,0 +1,50 @@
+// The pixel phase of demo/phases.cpp as one piece of inline assembly: the
+// loop the compiler makes of it holds x, y and the colour in 32-bit registers,
+// an operand-size prefix (a clock on the 486) on most of what a pixel costs
+// besides the generator and the call.
+#pragma once
+
+#include "../../graphics/graphics.h"
+
+#define PF_HAVE_RANDOM_PIXELS
+
+// Rows 0 to rows - 1, columns 0 to cols - 1 (cols a multiple of 8), each
+// pixel put on page 0 in the colour of the next step of the generator:
+// state = state * 214013 + 2531011 (by the compiler's own lea chain), the
+// colour its bits 16 to 23. Eight pixels an iteration, the count and its test
+// shared by them.
+PF_INLINE void random_pixels(uint32_t& state, uint16_t cols, uint16_t rows)
+{
+    uint32_t s = state;
+    uint16_t x, y;
+    asm volatile(
+        "xorw %[y], %[y]\n"
+        "1:\n\t"
+        "xorw %[x], %[x]\n"
+        "2:\n\t"
+        ".rept 8\n\t"
+        "leal (%[s],%[s],2), %%eax\n\t"
+        "leal (%[s],%%eax,4), %%eax\n\t"
+        "shll $4, %%eax\n\t"
+        "addl %[s], %%eax\n\t"
+        "shll $8, %%eax\n\t"
+        "subl %[s], %%eax\n\t"
+        "leal 2531011(%[s],%%eax,4), %[s]\n\t"
+        "shldl $16, %[s], %%ecx\n\t"
+        "movb $0, %%ch\n\t"  // the colour, 0 to 255, in CX
+        "movw %[x], %%ax\n\t"
+        "movw %[y], %%dx\n\t"
+        "pushl $0\n\t"
+        "calll %c[fn]\n\t"
+        "incw %[x]\n\t"
+        ".endr\n\t"
+        "cmpw %[cols], %[x]\n\t"
+        "jne 2b\n\t"
+        "incw %[y]\n\t"
+        "cmpw %[rows], %[y]\n\t"
+        "jne 1b"
+        : [s] "+b"(s), [x] "=&S"(x), [y] "=&D"(y)
+        : [cols] "g"(cols), [rows] "g"(rows), [fn] "i"(put_pixel)
+        : "eax", "ecx", "edx", "memory", "cc");
+    state = s;
+}
