@@ -2,7 +2,6 @@
 // recording against the clock model's emulated time, and the window paced to
 // a processor's speed.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -11,29 +10,12 @@
 #include "sim/machine/machine.h"
 #include "sim/front/png.h"
 #include "sim/watch/record.h"
+#include "images.h"
 #include "watch_support.h"
 
 namespace {
 
-// The PNG's texts, "key=text" a line each.
-std::string png_texts(const std::string& path)
-{
-    std::string out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (!setjmp(png_jmpbuf(png))) {
-        png_init_io(png, f);
-        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-        png_textp text = nullptr;
-        const int n = png_get_text(png, info, &text, nullptr);
-        for (int i = 0; i < n; i++) out += std::string(text[i].key) + "=" + text[i].text + "\n";
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return out;
-}
+std::string png_texts(const std::string& path) { return pc98test::read_png(path).texts; }
 
 std::string number_after(const std::string& text, const std::string& key)
 {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/front/png.h"
@@ -72,10 +73,17 @@ inline Gif read_gif(const std::string& path)
     return g;
 }
 
-// A palette PNG's indices, row by row; empty when it cannot be read.
-inline std::vector<uint8_t> read_png_indices(const std::string& path, int& width, int& height)
+// A palette PNG as read back: its size, its indices row by row (empty when
+// it is not 8-bit palette) and its texts, "key=text" a line each.
+struct PngRead {
+    int width = 0, height = 0;
+    std::vector<uint8_t> indices;
+    std::string texts;
+};
+
+inline PngRead read_png(const std::string& path)
 {
-    std::vector<uint8_t> out;
+    PngRead out;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return out;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -83,17 +91,31 @@ inline std::vector<uint8_t> read_png_indices(const std::string& path, int& width
     if (!setjmp(png_jmpbuf(png))) {
         png_init_io(png, f);
         png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-        width = (int)png_get_image_width(png, info);
-        height = (int)png_get_image_height(png, info);
+        out.width = (int)png_get_image_width(png, info);
+        out.height = (int)png_get_image_height(png, info);
         if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
             png_get_bit_depth(png, info) == 8) {
             png_bytepp rows = png_get_rows(png, info);
-            for (int y = 0; y < height; y++) out.insert(out.end(), rows[y], rows[y] + width);
+            for (int y = 0; y < out.height; y++)
+                out.indices.insert(out.indices.end(), rows[y], rows[y] + out.width);
         }
+        png_textp text = nullptr;
+        const int n = png_get_text(png, info, &text, nullptr);
+        for (int i = 0; i < n; i++)
+            out.texts += std::string(text[i].key) + "=" + text[i].text + "\n";
     }
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
     return out;
+}
+
+// A palette PNG's indices, row by row; empty when it cannot be read.
+inline std::vector<uint8_t> read_png_indices(const std::string& path, int& width, int& height)
+{
+    PngRead r = read_png(path);
+    width = r.width;
+    height = r.height;
+    return std::move(r.indices);
 }
 
 inline std::vector<uint8_t> read_file(const std::string& path)
