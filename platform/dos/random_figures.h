@@ -5,19 +5,10 @@
 #pragma once
 
 #include "../../graphics/graphics.h"
+#include "random_step.h"
 
 #define PF_HAVE_RANDOM_FIGURES
 
-// One step of the generator on EBX: state * 214013 + 2531011, by the
-// compiler's own lea chain.
-#define PF_RANDOM_STEP                \
-    "leal (%%ebx,%%ebx,2), %%eax\n\t" \
-    "leal (%%ebx,%%eax,4), %%eax\n\t" \
-    "shll $4, %%eax\n\t"              \
-    "addl %%ebx, %%eax\n\t"           \
-    "shll $8, %%eax\n\t"              \
-    "subl %%ebx, %%eax\n\t"           \
-    "leal 2531011(%%ebx,%%eax,4), %%ebx\n\t"
 // The next value (bits 16 to 30 of the state, brought into AX by one shld)
 // by the 16-bit remainder of the divisor `n`: in DX, EDX's high half 0 (it
 // is pushed as a whole slot).

@@ -5,12 +5,13 @@
 #pragma once
 
 #include "../../graphics/graphics.h"
+#include "random_step.h"
 
 #define PF_HAVE_RANDOM_PIXELS
 
 // Rows 0 to rows - 1, columns 0 to cols - 1 (cols a multiple of 8), each
 // pixel put on page 0 in the colour of the next step of the generator:
-// state = state * 214013 + 2531011 (by the compiler's own lea chain), the
+// state = state * 214013 + 2531011 (PF_RANDOM_STEP, on EBX), the
 // colour its bits 16 to 23. Eight pixels an iteration, the count and its test
 // shared by them.
 PF_INLINE void random_pixels(uint32_t& state, uint16_t cols, uint16_t rows)
@@ -22,14 +23,7 @@ PF_INLINE void random_pixels(uint32_t& state, uint16_t cols, uint16_t rows)
         "1:\n\t"
         "xorw %[x], %[x]\n"
         "2:\n\t"
-        ".rept 8\n\t"
-        "leal (%[s],%[s],2), %%eax\n\t"
-        "leal (%[s],%%eax,4), %%eax\n\t"
-        "shll $4, %%eax\n\t"
-        "addl %[s], %%eax\n\t"
-        "shll $8, %%eax\n\t"
-        "subl %[s], %%eax\n\t"
-        "leal 2531011(%[s],%%eax,4), %[s]\n\t"
+        ".rept 8\n\t" PF_RANDOM_STEP
         "shldl $16, %[s], %%ecx\n\t"
         "movb $0, %%ch\n\t"  // the colour, 0 to 255, in CX
         "movw %[x], %%ax\n\t"
