@@ -4,15 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "elf.h"
-
 namespace pc98 {
 
-bool read_com_marks(const char* elf_path, std::vector<ComMark>& out, char* msg, size_t n,
-                    std::vector<std::string>* names)
+void com_marks(const ElfFile& elf, std::vector<ComMark>& out, std::vector<std::string>* names)
 {
-    ElfFile elf;
-    if (!read_elf(elf_path, elf, msg, n)) return false;
     out.clear();
     static const char prefix[] = "pc98_mark_";
     for (const ElfSymbol& s : elf.symbols) {
@@ -25,10 +20,10 @@ bool read_com_marks(const char* elf_path, std::vector<ComMark>& out, char* msg, 
     }
     std::sort(out.begin(), out.end(),
               [](const ComMark& a, const ComMark& b) { return a.offset < b.offset; });
-    if (!names) return true;
+    if (!names) return;
     names->clear();
     const ElfSection* section = elf.section(".pc98.marks");
-    if (!section || section->loaded) return true;  // loaded, it would be the program's data
+    if (!section || section->loaded) return;  // loaded, it would be the program's data
     // Each name ends at its NUL; a last one without is taken as it stands.
     const std::vector<uint8_t>& b = section->bytes;
     for (size_t at = 0; at < b.size();) {
@@ -37,6 +32,14 @@ bool read_com_marks(const char* elf_path, std::vector<ComMark>& out, char* msg, 
         names->emplace_back((const char*)b.data() + at, len);
         at += len + 1;
     }
+}
+
+bool read_com_marks(const char* elf_path, std::vector<ComMark>& out, char* msg, size_t n,
+                    std::vector<std::string>* names)
+{
+    ElfFile elf;
+    if (!read_elf(elf_path, elf, msg, n)) return false;
+    com_marks(elf, out, names);
     return true;
 }
 

@@ -11,14 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "elf.h"
 #include "emu.h"
 #include "profile.h"  // elf_beside
 
 namespace pc98 {
 
 // The marks among the ELF's symbols, by offset, and into `names` (when not
-// null) the segments' names in order. false with a message when the file
-// cannot be read as an ELF; a file without marks or names gives none.
+// null) the segments' names in order; none when the file has none.
+void com_marks(const ElfFile& elf, std::vector<ComMark>& out,
+               std::vector<std::string>* names = nullptr);
+
+// com_marks of the file at `elf_path`. false with a message when the file
+// cannot be read as an ELF.
 bool read_com_marks(const char* elf_path, std::vector<ComMark>& out, char* msg, size_t msg_size,
                     std::vector<std::string>* names = nullptr);
 

@@ -40,14 +40,16 @@ bool write_output(const char* path, const char* tool, Write write)
 
 }  // namespace
 
-void EmuDriver::read_marks(WatchOptions& watch)
+void EmuDriver::read_marks(WatchOptions& watch, const ElfFile* read)
 {
     if (marks_read_) return;
     marks_read_ = true;
     if (o_.split_count) return;
     const std::string elf = elf_beside(o_.program);
     char msg[600];
-    if (access(elf.c_str(), F_OK) != 0) {
+    if (read) {
+        com_marks(*read, marks_, &names_);
+    } else if (access(elf.c_str(), F_OK) != 0) {
         std::fprintf(stderr, "%s: no %s beside %s: the run is not marked\n", tool_,
                      base_name(elf.c_str()), base_name(o_.program));
     } else if (!read_com_marks(elf.c_str(), marks_, msg, sizeof msg, &names_)) {

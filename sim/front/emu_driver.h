@@ -29,7 +29,8 @@ public:
     // (once; run() does it when not done), unless --split-at cuts the
     // segments instead: `watch` names the segments as the ELF does (null
     // when it gives no names). Says so on stderr when the run is unmarked.
-    void read_marks(WatchOptions& watch);
+    // `elf`, when not null, is that ELF read already.
+    void read_marks(WatchOptions& watch, const ElfFile* elf = nullptr);
     const ClockConfig* clock() const override { return &o_.clock; }
     int run(Machine& m, const TimeTick& tick) override;
     bool finish(const Machine& m, char* extra, size_t n) override;

@@ -25,9 +25,9 @@ int main(int argc, char** argv)
     // The profile needs the program's symbols: without them it is refused
     // before anything runs.
     std::unique_ptr<pc98::Profiler> profile;
+    pc98::ElfFile elf;
     if (options.profile || options.profile_json) {
         const std::string elf_path = pc98::elf_beside(options.program);
-        pc98::ElfFile elf;
         if (!pc98::read_elf(elf_path.c_str(), elf, msg, sizeof msg)) {
             std::fprintf(stderr, "pc98emu: --profile needs the program's symbols, in %s: %s\n",
                          elf_path.c_str(), msg);
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     }
     pc98::EmuDriver emulator(options, image, size, "pc98emu", profile.get());
     // The segments are named as the program's ELF names them.
-    emulator.read_marks(options.watch);
+    emulator.read_marks(options.watch, profile ? &elf : nullptr);
     pc98::Run run(options, "pc98emu", emulator,
                   std::make_unique<pc98::Watch>(options.watch, options.palette, "pc98emu"));
     return run.run();
