@@ -133,15 +133,20 @@ void at_text(uint64_t address, char* out, size_t n)
     std::snprintf(out, n, "%04X:%04X", seg, (unsigned)(address - ((uint64_t)seg << 4)));
 }
 
-// A 386 keeps every offset within the segment's 64 KB (#GP, or #SS through
-// SS); the emulator does not, so an access must lie within one of the
-// segments its instruction goes through.
-bool within_segment(Impl& r, uint64_t address, int size, bool write)
+// The offset of the instruction an access hook runs for.
+uint16_t access_ip(const Impl& r)
 {
     uint32_t eip = 0;
     uc_reg_read(r.uc, UC_X86_REG_EIP, &eip);
     // Inside a hook the emulator reports the instruction's linear address.
-    const uint16_t off = (uint16_t)(eip >= PROGRAM ? eip - PROGRAM : eip);
+    return (uint16_t)(eip >= PROGRAM ? eip - PROGRAM : eip);
+}
+
+// A 386 keeps every offset within the segment's 64 KB (#GP, or #SS through
+// SS); the emulator does not, so an access must lie within one of the
+// segments its instruction (at `off`) goes through.
+bool within_segment(Impl& r, uint16_t off, uint64_t address, int size, bool write)
+{
     uint8_t segs = r.access[off];
     if (!segs) segs = r.access[off] = r.decode_access(off);
     // Without a 32-bit offset only a multi-byte access at the end of a segment can cross it.
@@ -208,11 +213,9 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
     r.read_parts = 0;
     r.read_size = 0;
     if (r.m->run() != Machine::Run::Going) return;
-    if (!within_segment(r, address, size, write)) return;
+    const uint16_t ip = access_ip(r);
+    if (!within_segment(r, ip, address, size, write)) return;
     if (r.clock && r.clock->follows_bus()) {
-        uint32_t eip = 0;
-        uc_reg_read(r.uc, UC_X86_REG_EIP, &eip);
-        const uint16_t ip = (uint16_t)(eip >= PROGRAM ? eip - PROGRAM : eip);
         r.clock->access(ip, (uint32_t)address, (unsigned)size, write);
         r.clocks = r.clock->clocks();
     }
@@ -366,7 +369,7 @@ bool unmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t,
         return false;
     }
     if (type != UC_MEM_FETCH_UNMAPPED &&
-        !within_segment(r, address, size, type == UC_MEM_WRITE_UNMAPPED))
+        !within_segment(r, access_ip(r), address, size, type == UC_MEM_WRITE_UNMAPPED))
         return false;
     const char* what = type == UC_MEM_WRITE_UNMAPPED   ? "write"
                        : type == UC_MEM_FETCH_UNMAPPED ? "instruction fetch"
