@@ -173,11 +173,12 @@ void DosLibrary::Impl::on_load(uc_engine* uc, uc_mem_type, uint64_t address, int
     if (!d.options || address != PROGRAM + d.return_slot) return;
     uint32_t eip = 0;
     uc_reg_read(uc, UC_X86_REG_EIP, &eip);
-    uint32_t at = (eip >= PROGRAM ? eip - PROGRAM : eip) & 0xFFFF;
+    const uint32_t ip = (eip >= PROGRAM ? eip - PROGRAM : eip) & 0xFFFF;
+    uint32_t at = ip;
     for (int i = 0; i < 4 && (d.memory[at] == 0x66 || d.memory[at] == 0x67); i++)
         at = (at + 1) & 0xFFFF;
     if (d.memory[at] == 0xC3 || d.memory[at] == 0xC2) {
-        d.stopped_ret = (int32_t)((eip >= PROGRAM ? eip - PROGRAM : eip) & 0xFFFF);
+        d.stopped_ret = (int32_t)ip;
         uc_emu_stop(uc);
     }
 }
