@@ -108,7 +108,7 @@ struct DosLibrary::Impl {
     uint16_t call_at = 0;
     static void on_code(uc_engine*, uint64_t address, uint32_t size, void* ctx);
 
-    bool read_symbols(const ElfFile& elf, uint32_t& image_end);
+    void read_symbols(const ElfFile& elf, uint32_t& image_end);
     int32_t find(const char* routine) const
     {
         const auto i = routines.find(routine);
@@ -268,7 +268,7 @@ ClockCounter* DosLibrary::Impl::counter(const ClockConfig& c)
     return clock.get();
 }
 
-bool DosLibrary::Impl::read_symbols(const ElfFile& elf, uint32_t& image_end)
+void DosLibrary::Impl::read_symbols(const ElfFile& elf, uint32_t& image_end)
 {
     for (const ElfSymbol& s : elf.symbols) {
         if (s.name == "__bss_end") image_end = s.value;
@@ -279,7 +279,6 @@ bool DosLibrary::Impl::read_symbols(const ElfFile& elf, uint32_t& image_end)
         else if (i->second != (int32_t)s.value)
             i->second = -1;
     }
-    return true;
 }
 
 DosLibrary::DosLibrary() : impl_(new Impl) {}
