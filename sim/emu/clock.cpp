@@ -141,14 +141,14 @@ bool ClockCounter::Impl::cost(uint16_t off, uint32_t size, const uint8_t* code, 
     uint64_t at = 0;
     for (int i = 0; i < count;) {
         const uint64_t one = price_block(cpu, forms + i, 1).clocks;
-        const bool pair =
-            cpu == Cpu::Pentium && i + 1 < count &&
-            price_block(cpu, forms + i, 2).clocks < one + price_block(cpu, forms + i + 1, 1).clocks;
+        const bool may_pair = cpu == Cpu::Pentium && i + 1 < count;
+        const uint64_t two = may_pair ? price_block(cpu, forms + i, 2).clocks : 0;
+        const bool pair = may_pair && two < one + price_block(cpu, forms + i + 1, 1).clocks;
         for (int j = i; j < i + (pair ? 2 : 1); j++) {
             const uint16_t end = (uint16_t)(j + 1 < count ? forms[j + 1].offset : off + size);
             insns.push_back(Insn{forms[j].offset, (uint8_t)(end - forms[j].offset), (uint32_t)at});
         }
-        at += pair ? price_block(cpu, forms + i, 2).clocks : one;
+        at += pair ? two : one;
         i += pair ? 2 : 1;
     }
     if (at && at != price.clocks)
