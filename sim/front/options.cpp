@@ -77,6 +77,15 @@ const char* file_name(const char*& slot, const char* v)
     return nullptr;
 }
 
+// A number from min to max into `slot`, or `says` (what was wanted) when v is not one.
+const char* number(unsigned& slot, const char* v, unsigned min, unsigned max, const char* says)
+{
+    uint64_t n;
+    if (!parse_decimal(v, min, max, n)) return says;
+    slot = (unsigned)n;
+    return nullptr;
+}
+
 const char* mode_fault(bool& fails, uint16_t& ax, const char* v)
 {
     uint32_t n;
@@ -179,11 +188,8 @@ const OptionRow OPTIONS[] = {
      "are none),\nat half size, two to a row",
      [](RunOptions& o, const char* v) { return file_name(o.watch.sheet, v); }},
     {"--frame-ms", "N", RUNNER_BOTH, "the recording's frame period (default 40)",
-     [](RunOptions& o, const char* v) -> const char* {
-         uint64_t n;
-         if (!parse_decimal(v, 10, 60000, n)) return "a period from 10 to 60000 ms";
-         o.watch.frame_ms = (unsigned)n;
-         return nullptr;
+     [](RunOptions& o, const char* v) {
+         return number(o.watch.frame_ms, v, 10, 60000, "a period from 10 to 60000 ms");
      }},
     {"--count", nullptr, RUNNER_EMULATOR, "print the number of instructions executed",
      [](RunOptions& o, const char*) -> const char* {
@@ -207,11 +213,8 @@ const OptionRow OPTIONS[] = {
      "stop a run that does not end within N seconds of\nits own wall-clock time, the waits for a "
      "key and\nfor the pace left out (default: no wall-clock limit\nunless asked, so that a run "
      "ends alike on any\nmachine, however busy)",
-     [](RunOptions& o, const char* v) -> const char* {
-         uint64_t n;
-         if (!parse_decimal(v, 1, 1000000, n)) return "a number from 1 to 1000000";
-         o.max_seconds = (unsigned)n;
-         return nullptr;
+     [](RunOptions& o, const char* v) {
+         return number(o.max_seconds, v, 1, 1000000, "a number from 1 to 1000000");
      }},
     {"--cpu", "386|486|pentium", RUNNER_EMULATOR,
      "estimate the run's clocks and seconds on that\nprocessor (none: one clock an instruction)",
@@ -222,27 +225,18 @@ const OptionRow OPTIONS[] = {
          return nullptr;
      }},
     {"--mhz", "N", RUNNER_EMULATOR, "its clock rate (default 25, 66 or 90)",
-     [](RunOptions& o, const char* v) -> const char* {
-         uint64_t n;
-         if (!parse_decimal(v, 1, 1000, n)) return "a rate from 1 to 1000";
-         o.clock.mhz = (unsigned)n;
-         return nullptr;
+     [](RunOptions& o, const char* v) {
+         return number(o.clock.mhz, v, 1, 1000, "a rate from 1 to 1000");
      }},
     {"--vram-wait", "N", RUNNER_EMULATOR,
      "wait states, in bus clocks, on each video-memory\nand bank-register access (default 0)",
-     [](RunOptions& o, const char* v) -> const char* {
-         uint64_t n;
-         if (!parse_decimal(v, 0, 1000, n)) return "a number from 0 to 1000";
-         o.clock.vram_wait = (unsigned)n;
-         return nullptr;
+     [](RunOptions& o, const char* v) {
+         return number(o.clock.vram_wait, v, 0, 1000, "a number from 0 to 1000");
      }},
     {"--ram-wait", "N", RUNNER_EMULATOR,
      "wait states, in bus clocks, on each main-memory\nbus cycle (default 0)",
-     [](RunOptions& o, const char* v) -> const char* {
-         uint64_t n;
-         if (!parse_decimal(v, 0, 1000, n)) return "a number from 0 to 1000";
-         o.clock.ram_wait = (unsigned)n;
-         return nullptr;
+     [](RunOptions& o, const char* v) {
+         return number(o.clock.ram_wait, v, 0, 1000, "a number from 0 to 1000");
      }},
     {"--clocks-json", "FILE", RUNNER_EMULATOR, "the estimate per segment and in all, as JSON",
      [](RunOptions& o, const char* v) { return file_name(o.clocks_json, v); }},

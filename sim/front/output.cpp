@@ -118,8 +118,7 @@ bool OutputFile::open(const char* path, char* error, size_t error_size)
             if (!f_) {
                 const int e = errno;
                 close(fd);
-                unlink(temp_);
-                forget_temporary(temp_);
+                discard();
                 errno = e;
             }
         }

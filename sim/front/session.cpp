@@ -90,12 +90,12 @@ bool Session::write_vram(const Machine& m)
     if (!o_.vram_dump) return true;
     OutputFile f;
     char err[600];
-    const bool ok = f.open(o_.vram_dump, err, sizeof err) && f.write(m.vram, VRAM_SIZE) &&
-                    f.commit(err, sizeof err);
-    if (!ok) {
-        if (f.failed()) f.commit(err, sizeof err);  // the message of the failed write
-        std::fprintf(stderr, "%s: %s\n", tool_, err);
+    bool ok = f.open(o_.vram_dump, err, sizeof err);
+    if (ok) {
+        f.write(m.vram, VRAM_SIZE);
+        ok = f.commit(err, sizeof err);  // false, with its message, after a failed write too
     }
+    if (!ok) std::fprintf(stderr, "%s: %s\n", tool_, err);
     return ok;
 }
 
