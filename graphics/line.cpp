@@ -13,6 +13,11 @@
 // goes through window A only, so a position in window B (or wrapped below
 // 0000h) is brought back before the next store (vram_line_walk).
 //
+// A backend may replace the whole routine (PF_HAVE_DRAW_LINE), or the walk
+// alone (PF_HAVE_VRAM_LINE_WALK).
+#if defined(PF_HAVE_DRAW_LINE)
+PF_DRAW_LINE(draw_line)
+#else
 #if !defined(PF_HAVE_VRAM_LINE_WALK)
 // One walk: `major` pixels of `colour` from `pos` (in window A), with its two
 // moves, Straight and Diagonal, built in. The error term climbs by `minor`
@@ -79,3 +84,4 @@ static PF_WORK6(draw_line_work, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t 
     else
         draw_from_top(x1, y1, x2, y2, (uint8_t)colour, page);
 }
+#endif
