@@ -16,40 +16,44 @@
 // carry, so the move and its test of bit 15, the update and the count fit
 // between two decisions. The count is major - 1, down to -1 (js).
 //
-// Each kind of move has a chain of four pixels (store, the branch to the
-// other chain, the move, its bank test, the update, the count) that runs on
-// into itself: a pixel whose move is the one before's takes no taken branch,
-// but the fourth of a chain's; one whose move changes takes one. A chain's
-// bank step goes back to its first pixel's update: the pixels of a chain are
-// the same. DS is the windows' segment for the walk (no segment prefix on a
-// store), DI the position, AL the colour.
+// Each kind of move has a chain: a move with its bank test, update and
+// count (where the other chain's branch comes in, and the walk itself after
+// its first store, whose move is always straight), then seven pixels (store,
+// the branch to the other chain, the move and the rest) that run on into
+// each other and round again. A pixel whose move is the one before's takes
+// no taken branch, but the last of a chain's; one whose move changes takes
+// one. A chain's bank step goes back to its first move's update: its pixels
+// are the same. DS is the windows' segment for the walk (no segment prefix
+// on a store), DI the position, AL the colour.
 #define PF_LINE_LABEL(w, name) ".Lpf_line_" #w "_" #name
+
+#define PF_LINE_MOVE(w, chain, n, move, update, end)      \
+    move "\n\t"                                            \
+    "js " PF_LINE_LABEL(w, chain##b) "\n\t" update "\n\t" \
+    "decw " n "\n\t" end "\n\t"
 
 #define PF_LINE_PIXEL(w, chain, n, move, update, other, end) \
     "movb %%al, (%%di)\n\t"                                   \
-    "jc " other "\n\t" move "\n\t"                            \
-    "js " PF_LINE_LABEL(w, chain##b) "\n\t" update "\n\t"     \
-    "decw " n "\n\t" end "\n\t"
+    "jc " other "\n\t" PF_LINE_MOVE(w, chain, n, move, update, end)
 
-// A chain of four pixels; the other chain's branch comes in past the first
-// one's store and branch (chain##e), the bank step goes back to its update
-// (chain##r).
-#define PF_LINE_CHAIN(w, chain, n, move, update, other, bank_step)                         \
-    PF_LINE_LABEL(w, chain) ":\n\t"                                                        \
-    "movb %%al, (%%di)\n\t"                                                                \
-    "jc " other "\n" PF_LINE_LABEL(w, chain##e) ":\n\t" move "\n\t"                       \
-    "js " PF_LINE_LABEL(w, chain##b) "\n" PF_LINE_LABEL(w, chain##r) ":\n\t" update "\n\t" \
-    "decw " n "\n\t"                                                                       \
-    "js " PF_LINE_LABEL(w, end) "\n\t"                                                     \
-    PF_LINE_PIXEL(w, chain, n, move, update, other, "js " PF_LINE_LABEL(w, end))           \
-    PF_LINE_PIXEL(w, chain, n, move, update, other, "js " PF_LINE_LABEL(w, end))           \
-    PF_LINE_PIXEL(w, chain, n, move, update, other, "jns " PF_LINE_LABEL(w, chain))        \
-    "jmp " PF_LINE_LABEL(w, end) "\n"                                                      \
+#define PF_LINE_CHAIN(w, chain, n, move, update, other, bank_step)                          \
+    PF_LINE_LABEL(w, chain##e) ":\n\t" move "\n\t"                                          \
+    "js " PF_LINE_LABEL(w, chain##b) "\n" PF_LINE_LABEL(w, chain##r) ":\n\t" update "\n\t"  \
+    "decw " n "\n\t"                                                                        \
+    "js " PF_LINE_LABEL(w, end) "\n" PF_LINE_LABEL(w, chain) ":\n\t"                        \
+    PF_LINE_PIXEL(w, chain, n, move, update, other, "js " PF_LINE_LABEL(w, end))            \
+    PF_LINE_PIXEL(w, chain, n, move, update, other, "js " PF_LINE_LABEL(w, end))            \
+    PF_LINE_PIXEL(w, chain, n, move, update, other, "js " PF_LINE_LABEL(w, end))            \
+    PF_LINE_PIXEL(w, chain, n, move, update, other, "js " PF_LINE_LABEL(w, end))            \
+    PF_LINE_PIXEL(w, chain, n, move, update, other, "js " PF_LINE_LABEL(w, end))            \
+    PF_LINE_PIXEL(w, chain, n, move, update, other, "js " PF_LINE_LABEL(w, end))            \
+    PF_LINE_PIXEL(w, chain, n, move, update, other, "jns " PF_LINE_LABEL(w, chain))         \
+    "jmp " PF_LINE_LABEL(w, end) "\n"                                                       \
     PF_LINE_LABEL(w, chain##b) ":\n\t" bank_step "jmp " PF_LINE_LABEL(w, chain##r) "\n\t"
 
-// One walk (the count in `n`, minor in `m`, F and SI set, the carry clear:
-// the first move is straight, as it always is): the straight chain, the
-// routine's end (within a short jump of both chains), the diagonal chain.
+// One walk (the count in `n`, minor in `m`, F and SI set, the first pixel
+// stored): the straight chain, the routine's end (within a short jump of
+// both chains), the diagonal chain.
 #define PF_LINE_WALK(w, n, m, straight, diagonal, straight_bank_step)                     \
     PF_LINE_CHAIN(w, s, n, straight, "subw " m ", %%dx", PF_LINE_LABEL(w, de),           \
                   straight_bank_step)                                                     \
@@ -64,21 +68,19 @@
                   PF_ASM_BANK_UP("%%di"))
 
 // The walk's registers from the columns less one (CX) and the rows less one
-// (BX), for a direction: more rows than columns is steep (the carry of
+// (BX), for a direction: more rows than columns is steep (the borrow of
 // columns - rows), the walk along the rows, minor the columns.
-#define PF_LINE_DIRECTION(shallow, steep)                  \
-    "movw %%cx, %%dx\n\t"                                  \
-    "subw %%bx, %%dx\n\t"                                  \
-    "jb " PF_LINE_LABEL(steep, walk) "\n\t"                \
-    "incw %%bx\n\t" /* minor: the rows */                  \
-    "movw %%dx, %%si\n\t" PF_LINE_LABEL(shallow, walk) ":" \
-    "\n\t"
+#define PF_LINE_DIRECTION(steep)                         \
+    "movw %%cx, %%dx\n\t"                                \
+    "subw %%bx, %%dx\n\t"                                \
+    "jb " PF_LINE_LABEL(steep, walk) "\n\t"              \
+    "incw %%bx\n\t" /* minor: the rows */                \
+    "movw %%dx, %%si\n\t"
 
-#define PF_LINE_STEEP(steep)                   \
-    PF_LINE_LABEL(steep, walk) ":\n\t"         \
-    "movw %%bx, %%dx\n\t"                      \
-    "subw %%cx, %%dx\n\t"                      \
-    "incw %%cx\n\t" /* minor: the columns */   \
+#define PF_LINE_STEEP(steep)                 \
+    PF_LINE_LABEL(steep, walk) ":\n\t"       \
+    "negw %%dx\n\t"                          \
+    "incw %%cx\n\t" /* minor: the columns */ \
     "movw %%dx, %%si\n\t"
 
 // The routine (the library's convention: x1 in AX, y1 in DX, x2 in CX; y2,
@@ -88,8 +90,9 @@
 // by y, the upper end (xu, yu) is in AX and DX, the lower one's x in CX and
 // the rows less one in BX. The bank as put_pixel forms it (16-bit
 // arithmetic; from row 12800 on by the carries, out of line) and the bank
-// registers written first, as early as they can be, then the position, and
-// the direction once: rightward when the lower x is above the upper one.
+// registers written as early as they can be; then the position and, once,
+// the direction: rightward when the lower x is above the upper one. Every
+// clock before the walk's first store is one the bus waits at 4 wait states.
 #define PF_DRAW_LINE(routine)                                                                \
     __attribute__((used, section(".discard.frames"))) static void routine##_emitter()        \
     {                                                                                        \
@@ -118,9 +121,10 @@
             "movw %%ax, %%si\n\t"                                                            \
             "shrw $7, %%si\n\t"                                                              \
             "addw %%di, %%si\n\t"                                                            \
+            "shlw $3, %%dx\n\t"                                                              \
             "shrw $8, %%si\n" /* the bank in the page */                                     \
             "2:\n\t"                                                                         \
-            "leaw (%%esi,%%edx,8), %%si\n\t" /* the bank */                                  \
+            "addw %%dx, %%si\n\t" /* the bank */                                             \
             "movw %%si, %%gs:%c[ba]\n\t"                                                     \
             "incw %%si\n\t"                                                                  \
             "movw %%si, %%gs:%c[bb]\n\t"                                                     \
@@ -132,8 +136,9 @@
             "movw %%dx, %%ds\n\t"                                                            \
             "subw %%ax, %%cx\n\t"                                                            \
             "movb 18(%%esp), %%al\n\t" /* the colour, past DS */                             \
+            "movb %%al, (%%di)\n\t"    /* the first pixel */                                 \
             "jbe 4f\n\t"                                                                     \
-            PF_LINE_DIRECTION(sr, tr)                                                        \
+            PF_LINE_DIRECTION(tr)                                                            \
             PF_LINE_WALK(sr, "%%cx", "%%bx", "incw %%di", "addw $641, %%di",                 \
                          PF_ASM_BANK_UP("%%di"))                                             \
             PF_LINE_STEEP(tr)                                                                \
@@ -141,7 +146,7 @@
                          PF_ASM_BANK_UP("%%di"))                                             \
             "4:\n\t"                                                                         \
             "negw %%cx\n\t" /* leftward */                                                   \
-            PF_LINE_DIRECTION(sl, tl)                                                        \
+            PF_LINE_DIRECTION(tl)                                                        \
             PF_LINE_WALK(sl, "%%cx", "%%bx", "decw %%di", "addw $639, %%di",                 \
                          PF_ASM_BANK_DOWN("%%di"))                                           \
             PF_LINE_STEEP(tl)                                                                \
@@ -159,6 +164,7 @@
             "shrw $5, %%dx\n\t"                                                              \
             "movw %%dx, %%si\n\t"                                                            \
             "movw 20(%%esp), %%dx\n\t"                                                       \
+            "shlw $3, %%dx\n\t"                                                              \
             "jmp 2b\n\t"                                                                     \
             ".size %c[fn], . - %c[fn]\n\t"                                                   \
             ".popsection"                                                                    \
