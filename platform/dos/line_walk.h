@@ -36,7 +36,7 @@
     "movb %%al, (%%di)\n\t"                                   \
     "jc " other "\n\t" PF_LINE_MOVE(w, chain, n, move, update, end)
 
-#define PF_LINE_CHAIN(w, chain, n, move, update, other, bank_step)                          \
+#define PF_LINE_CHAIN(w, chain, n, move, update, other)                          \
     PF_LINE_LABEL(w, chain##e) ":\n\t" move "\n\t"                                          \
     "js " PF_LINE_LABEL(w, chain##b) "\n" PF_LINE_LABEL(w, chain##r) ":\n\t" update "\n\t"  \
     "decw " n "\n\t"                                                                        \
@@ -47,25 +47,30 @@
     PF_LINE_PIXEL(w, chain, n, move, update, other, "js " PF_LINE_LABEL(w, end))            \
     PF_LINE_PIXEL(w, chain, n, move, update, other, "js " PF_LINE_LABEL(w, end))            \
     PF_LINE_PIXEL(w, chain, n, move, update, other, "js " PF_LINE_LABEL(w, end))            \
-    PF_LINE_PIXEL(w, chain, n, move, update, other, "jns " PF_LINE_LABEL(w, chain))         \
-    "jmp " PF_LINE_LABEL(w, end) "\n"                                                       \
+    PF_LINE_PIXEL(w, chain, n, move, update, other, "jns " PF_LINE_LABEL(w, chain))
+
+#define PF_LINE_BANK_STEP(w, chain, bank_step) \
     PF_LINE_LABEL(w, chain##b) ":\n\t" bank_step "jmp " PF_LINE_LABEL(w, chain##r) "\n\t"
 
+#define PF_LINE_END                     \
+    "popw %%ds\n\t"                     \
+    "popw %%bx\n\t"                     \
+    "popw %%di\n\t"                     \
+    "popw %%si\n\t"                     \
+    "popfw\n\t"                         \
+    "retl $12\n\t"
+
 // One walk (the count in `n`, minor in `m`, F and SI set, the first pixel
-// stored): the straight chain, the routine's end (within a short jump of
-// both chains), the diagonal chain.
-#define PF_LINE_WALK(w, n, m, straight, diagonal, straight_bank_step)                     \
-    PF_LINE_CHAIN(w, s, n, straight, "subw " m ", %%dx", PF_LINE_LABEL(w, de),           \
-                  straight_bank_step)                                                     \
-    PF_LINE_LABEL(w, end) ":\n\t"                                                         \
-    "popw %%ds\n\t"                                                                       \
-    "popw %%bx\n\t"                                                                       \
-    "popw %%di\n\t"                                                                       \
-    "popw %%si\n\t"                                                                       \
-    "popfw\n\t"                                                                           \
-    "retl $12\n"                                                                          \
-    PF_LINE_CHAIN(w, d, n, diagonal, "addw %%si, %%dx", PF_LINE_LABEL(w, se),            \
-                  PF_ASM_BANK_UP("%%di"))
+// stored): the straight chain, running out into the routine's end, which
+// both chains reach with a short jump, its bank step, the diagonal chain,
+// running out into a copy of the end, and its bank step.
+#define PF_LINE_WALK(w, n, m, straight, diagonal, straight_bank_step)           \
+    PF_LINE_CHAIN(w, s, n, straight, "subw " m ", %%dx", PF_LINE_LABEL(w, de)) \
+    PF_LINE_LABEL(w, end) ":\n\t" PF_LINE_END                                  \
+    PF_LINE_BANK_STEP(w, s, straight_bank_step)                                 \
+    PF_LINE_CHAIN(w, d, n, diagonal, "addw %%si, %%dx", PF_LINE_LABEL(w, se))  \
+    PF_LINE_END                                                                 \
+    PF_LINE_BANK_STEP(w, d, PF_ASM_BANK_UP("%%di"))
 
 // The walk's registers from the columns less one (CX) and the rows less one
 // (BX), for a direction: more rows than columns is steep (the borrow of
