@@ -27,6 +27,8 @@
 // on a store), DI the position, AL the colour.
 #define PF_LINE_LABEL(w, name) ".Lpf_line_" #w "_" #name
 
+// clang-format off
+
 #define PF_LINE_MOVE(w, chain, n, move, update, end)      \
     move "\n\t"                                            \
     "js " PF_LINE_LABEL(w, chain##b) "\n\t" update "\n\t" \
@@ -177,3 +179,4 @@
             : [fn] "i"(routine), [vram] "i"(PF_VRAM_SEG), [banks] "i"(PF_BANK_SEG),          \
               PF_ASM_BANK_OPERANDS);                                                         \
     }
+// clang-format on
