@@ -4,40 +4,38 @@
 #define PF_HAVE_DRAW_BOX
 
 // One vertical edge of outline.cpp: `count` (CX) byte stores of AL down from
-// ES:DI, 640 bytes apart, each step down with its bank step; a count of 0
-// skips the loop, which would otherwise run 65536 times. Every other row runs
-// on into a copy of the next row's store, so that two rows cost one taken
-// branch. Leaves CX = 0 and DI one row below the last store. `L` is a prefix
-// that keeps the two copies' labels apart.
+// ES:DI, 640 bytes apart, each step down with its bank step; ZF set by the
+// count's load skips the loop, which would otherwise run 65536 times. Every
+// other row runs on into a copy of the next row's store, so that two rows
+// cost one taken branch. Leaves CX = 0 and DI one row below the last store.
+// `L` is a prefix that keeps the two copies' labels apart.
 #define PF_DRAW_BOX_COLUMN(L) \
-    "testw %%cx, %%cx\n\t"                \
-    "jz " L "9f\n"                        \
-    L "1:\n\t"                            \
-    "movb %%al, %%es:(%%di)\n\t"          \
-    "addw $640, %%di\n\t"                 \
-    "js " L "3f\n"                        \
-    L "4:\n\t"                            \
-    "decw %%cx\n\t"                       \
-    "jz " L "9f\n\t"                      \
-    "movb %%al, %%es:(%%di)\n\t"          \
-    "addw $640, %%di\n\t"                 \
-    "js " L "5f\n\t"                      \
-    "decw %%cx\n\t"                       \
-    "jnz " L "1b\n\t"                     \
-    "jmp " L "9f\n"                       \
-    L "3:\n\t"                            \
+    "jz " L "9f\n"                         \
+    L "1:\n\t"                             \
+    "movb %%al, %%es:(%%di)\n\t"           \
+    "addw $640, %%di\n\t"                  \
+    "js " L "3f\n"                         \
+    L "4:\n\t"                             \
+    "decw %%cx\n\t"                        \
+    "jz " L "9f\n\t"                       \
+    "movb %%al, %%es:(%%di)\n\t"           \
+    "addw $640, %%di\n\t"                  \
+    "js " L "5f\n\t"                       \
+    "decw %%cx\n\t"                        \
+    "jnz " L "1b\n\t"                      \
+    "jmp " L "9f\n"                        \
+    L "3:\n\t"                             \
     PF_ASM_BANK_UP("%%di") "jmp " L "4b\n" \
-    L "5:\n\t"                            \
-    PF_ASM_BANK_UP("%%di")                \
-    "decw %%cx\n\t"                       \
-    "jnz " L "1b\n"                       \
+    L "5:\n\t"                             \
+    PF_ASM_BANK_UP("%%di")                 \
+    "decw %%cx\n\t"                        \
+    "jnz " L "1b\n"                        \
     L "9:\n\t"
 
-// One horizontal edge by the row rule: CL = 0 on entry, BL lead bytes, SI
-// 32-bit groups, BH tail bytes, as string stores through ES with the
+// One horizontal edge by the row rule: CX the lead bytes on entry, SI the
+// 32-bit groups, BH the tail bytes, as string stores through ES with the
 // direction flag clear. No bank step: a row may run on into window B.
 #define PF_DRAW_BOX_ROW   \
-    "movb %%bl, %%cl\n\t" \
     "rep stosb\n\t"       \
     "movw %%si, %%cx\n\t" \
     "rep stosl\n\t"       \
@@ -46,150 +44,162 @@
 
 // The outline of outline.cpp, access for access: A and B paired for the
 // first pixel, read back, the top edge, the right edge, B then A put back as
-// read, the left edge, the bottom edge. Each call is short, so what counts
-// is the work done while the bus is idle: the address in 16-bit arithmetic
-// (as put_pixel forms it), the row's counts and the pattern formed while the
-// two bank writes go out (the read-back must wait for them anyway), and
-// every value kept in a register: BL/BH the row's lead and tail, SI its
-// groups, BP the interior rows, EDX the read-back A:B, ECX's high half the
-// left edge's start, whose bit 15 asks for a bank step there. FS is not
-// needed: the edges store through ES, which the string stores want anyway.
-// Only the low halves of BX, SI, DI and BP are changed, so 16-bit pushes save
-// them.
+// read, the left edge, the bottom edge. A call is short, so what counts is
+// the work done while the bus is idle: the address in 16-bit arithmetic (as
+// put_pixel forms it), the row's counts and the pattern formed while the two
+// bank writes go out (the read-back waits for them anyway), every value kept
+// in a register, and the edges stored through ES alone (FS is not needed).
+// BL and BH hold the row's lead and tail, SI its groups; the high half of
+// EBP holds y2 - y1 and of EDX the start, so that the read-back lands in BP
+// and DX with nothing in between; what only the later edges need (their
+// counts, the left edge's start, the pattern for the groups) is formed once
+// stores are in flight. Only the low halves of BX, SI and DI are changed: 16-bit pushes
+// save them. The branches fall through for corners in order.
 //
 // The work takes x1 in AX, y1 in DX, x2 in CX, and y2, the colour and the
 // page in the caller's stack slots above the saved flags and the caller's
 // return address, as PF_WORK6 does; it is called from a frame that keeps the
 // flags (pushfl, calll, popfl, retl $12), emitted here under the routine's
 // own name by a function in a section that com.ld discards.
-#define PF_DRAW_BOX(routine)                                                                  \
-    __attribute__((used, section(".discard.frames"))) static void routine##_emitter()         \
-    {                                                                                         \
-        asm(".pushsection .text\n\t"                                                        \
-            ".globl %c[fn]\n\t"                                                             \
-            ".type %c[fn], @function\n"                                                     \
-            "%c[fn]:\n\t"                                                                   \
-            "pushfl\n\t"                                                                    \
-            "calll draw_box_work\n\t"                                                       \
-            "popfl\n\t"                                                                     \
-            "retl $12\n\t"                                                                  \
-            ".size %c[fn], . - %c[fn]\n\t"                                                  \
-            ".p2align 2\n\t"                                                                \
-            ".type draw_box_work, @function\n"                                              \
-            "draw_box_work:\n\t"                                                            \
-            "pushw %%bp\n\t"                                                                \
-            "pushw %%si\n\t"                                                                \
-            "pushw %%di\n\t"                                                                \
-            "pushw %%bx\n\t"                                                                \
-            "cmpw %%ax, %%cx\n\t"                                                           \
-            "jae 1f\n\t"                                                                    \
-            "xchgw %%ax, %%cx\n"                                                            \
-            "1:\n\t"                                                                        \
-            "movw 20(%%esp), %%bp\n\t" /* y2, past the four words */                        \
-            "cmpw %%dx, %%bp\n\t"                                                           \
-            "jae 2f\n\t"                                                                    \
-            "xchgw %%dx, %%bp\n"                                                            \
-            "2:\n\t"                                                                        \
-            "subw %%dx, %%bp\n\t" /* y2 - y1 */                                             \
-            "cmpb $0x32, %%dh\n\t"                                                          \
-            "jae 30f\n\t"                                                                   \
-            "leaw (%%edx,%%edx,4), %%di\n\t" /* 5y */                                       \
-            "movw %%ax, %%dx\n\t"                                                           \
-            "shrw $7, %%dx\n\t"                                                             \
-            "addw %%di, %%dx\n\t"                                                           \
-            "shrw $8, %%dx\n" /* the bank in the page */                                    \
-            "3:\n\t"                                                                        \
-            "shlw $7, %%di\n\t"                                                             \
-            "addw %%ax, %%di\n\t"                                                           \
-            "andw $0x7FFF, %%di\n\t"         /* the start */                                \
-            "movw 28(%%esp), %%si\n\t"       /* the page */                                 \
-            "leaw (%%edx,%%esi,8), %%dx\n\t" /* the bank */                                 \
-            "movw %[banks], %%si\n\t"                                                       \
-            "movw %%si, %%gs\n\t"                                                           \
-            "movw %%dx, %%gs:%c[ba]\n\t"                                                    \
-            "incw %%dx\n\t"                                                                 \
-            "movw %%dx, %%gs:%c[bb]\n\t"                                                    \
-            "movw %[vram], %%dx\n\t"                                                        \
-            "movw %%dx, %%es\n\t"                                                           \
-            "cld\n\t"                                                                       \
-            "movw %%ax, %%bx\n\t"                                                           \
-            "xorw %%cx, %%bx\n\t"                                                           \
-            "cmpw $4, %%bx\n\t"                                                             \
-            "jb 40f\n\t" /* both ends in one group of four */                               \
-            "movw %%ax, %%bx\n\t"                                                           \
-            "negw %%bx\n\t"                                                                 \
-            "andw $3, %%bx\n\t" /* the lead, BH = 0 */                                      \
-            "incw %%cx\n\t"                                                                 \
-            "movw %%cx, %%si\n\t"                                                           \
-            "subw %%ax, %%si\n\t"                                                           \
-            "subw %%bx, %%si\n\t"                                                           \
-            "shrw $2, %%si\n\t" /* the groups */                                            \
-            "andb $3, %%cl\n\t"                                                             \
-            "movb %%cl, %%bh\n" /* the tail */                                              \
-            "4:\n\t"                                                                        \
-            "leaw 640(%%di), %%cx\n\t"                                                      \
-            "testw %%bp, %%bp\n\t"                                                          \
-            "jnz 5f\n\t"                                                                    \
-            "movw %%di, %%cx\n" /* a one-row box: the bottom edge on row y1 */              \
-            "5:\n\t"                                                                        \
-            "shll $16, %%ecx\n\t" /* CX = 0 for the top edge */                             \
-            "subw $1, %%bp\n\t"                                                             \
-            "adcw $0, %%bp\n\t" /* the interior rows: 0 for 0 or 1 */                       \
-            "movb 24(%%esp), %%al\n\t" /* the colour */                                     \
-            "movb %%al, %%ah\n\t"                                                           \
-            "movw %%ax, %%dx\n\t"                                                           \
-            "shll $16, %%eax\n\t"                                                           \
-            "movw %%dx, %%ax\n\t"                                                           \
-            "movw %%gs:%c[ba], %%dx\n\t"                                                    \
-            "roll $16, %%edx\n\t"                                                           \
-            "movw %%gs:%c[bb], %%dx\n\t" /* what the left edge starts from */               \
-            PF_DRAW_BOX_ROW                                                                 \
-            "addw $639, %%di\n\t"                                                           \
-            "js 50f\n"                                                                      \
-            "6:\n\t"                                                                        \
-            "movw %%bp, %%cx\n\t"                                                           \
-            PF_DRAW_BOX_COLUMN("1")                                                         \
-            "movw %%dx, %%gs:%c[bb]\n\t"                                                    \
-            "shrl $16, %%edx\n\t"                                                           \
-            "movw %%dx, %%gs:%c[ba]\n\t"                                                    \
-            "shrl $16, %%ecx\n\t"                                                           \
-            "movw %%cx, %%di\n\t"                                                           \
-            "testw %%di, %%di\n\t"                                                          \
-            "js 60f\n"                                                                      \
-            "7:\n\t"                                                                        \
-            "movw %%bp, %%cx\n\t"                                                           \
-            PF_DRAW_BOX_COLUMN("2")                                                         \
-            PF_DRAW_BOX_ROW                                                                 \
-            "movw %%ds, %%dx\n\t"                                                           \
-            "movw %%dx, %%es\n\t"                                                           \
-            "popw %%bx\n\t"                                                                 \
-            "popw %%di\n\t"                                                                 \
-            "popw %%si\n\t"                                                                 \
-            "popw %%bp\n\t"                                                                 \
-            "retl\n"                                                                        \
-            "30:\n\t" /* rows from 12800 on: the sum's bits from 8 up with the carries */   \
-            "leaw (%%edx,%%edx,4), %%di\n\t"                                                \
-            "pushw %%ax\n\t"                                                                \
-            "shrw $7, %%ax\n\t"                                                             \
-            "addw %%dx, %%ax\n\t"                                                           \
-            "rcrw $1, %%ax\n\t"                                                             \
-            "shrw $1, %%ax\n\t"                                                             \
-            "addw %%ax, %%dx\n\t"                                                           \
-            "rcrw $1, %%dx\n\t"                                                             \
-            "shrw $5, %%dx\n\t"                                                             \
-            "popw %%ax\n\t"                                                                 \
-            "jmp 3b\n"                                                                      \
-            "40:\n\t" /* a narrow row: width byte stores */                                 \
-            "movw %%cx, %%bx\n\t"                                                           \
-            "subw %%ax, %%bx\n\t"                                                           \
-            "incw %%bx\n\t"                                                                 \
-            "xorw %%si, %%si\n\t"                                                           \
-            "jmp 4b\n"                                                                      \
-            "50:\n\t" PF_ASM_BANK_UP("%%di") "jmp 6b\n"                                     \
-            "60:\n\t" PF_ASM_BANK_UP("%%di") "jmp 7b\n\t"                                   \
-            ".size draw_box_work, . - draw_box_work\n\t"                                    \
-            ".popsection"                                                                   \
-            :                                                                               \
-            : [fn] "i"(routine), [vram] "i"(PF_VRAM_SEG), [banks] "i"(PF_BANK_SEG),         \
+#define PF_DRAW_BOX(routine)                                                                \
+    __attribute__((used, section(".discard.frames"))) static void routine##_emitter()       \
+    {                                                                                       \
+        asm(".pushsection .text\n\t"                                                      \
+            ".globl %c[fn]\n\t"                                                           \
+            ".type %c[fn], @function\n"                                                   \
+            "%c[fn]:\n\t"                                                                 \
+            "pushfl\n\t"                                                                  \
+            "calll draw_box_work\n\t"                                                     \
+            "popfl\n\t"                                                                   \
+            "retl $12\n\t"                                                                \
+            ".size %c[fn], . - %c[fn]\n\t"                                                \
+            ".p2align 2\n\t"                                                              \
+            ".type draw_box_work, @function\n"                                            \
+            "draw_box_work:\n\t"                                                          \
+            "pushl %%ebp\n\t"                                                             \
+            "pushw %%si\n\t"                                                              \
+            "pushw %%di\n\t"                                                              \
+            "pushw %%bx\n\t"                                                              \
+            "cmpw %%ax, %%cx\n\t"                                                         \
+            "jb 31f\n"                                                                    \
+            "1:\n\t"                                                                      \
+            "movw 22(%%esp), %%bp\n\t" /* y2, past the saved registers */                 \
+            "movw 30(%%esp), %%si\n\t" /* the page */                                     \
+            "cmpw %%dx, %%bp\n\t"                                                         \
+            "jb 32f\n"                                                                    \
+            "2:\n\t"                                                                      \
+            "subw %%dx, %%bp\n\t" /* y2 - y1 */                                           \
+            "cmpb $0x32, %%dh\n\t"                                                        \
+            "jae 30f\n\t"                                                                 \
+            "leaw (%%edx,%%edx,4), %%di\n\t" /* 5y */                                     \
+            "movw %%ax, %%dx\n\t"                                                         \
+            "shrw $7, %%dx\n\t"                                                           \
+            "addw %%di, %%dx\n\t"                                                         \
+            "shrw $8, %%dx\n" /* the bank in the page */                                  \
+            "3:\n\t"                                                                      \
+            "shlw $7, %%di\n\t"                                                           \
+            "addw %%ax, %%di\n\t"                                                         \
+            "andw $0x7FFF, %%di\n\t" /* the start */                                      \
+            "leaw (%%edx,%%esi,8), %%dx\n\t" /* the bank */                               \
+            "movw %[banks], %%si\n\t"                                                     \
+            "movw %%si, %%gs\n\t"                                                         \
+            "movw %%dx, %%gs:%c[ba]\n\t"                                                  \
+            "incw %%dx\n\t"                                                               \
+            "movw %%dx, %%gs:%c[bb]\n\t"                                                  \
+            "movw %[vram], %%dx\n\t"                                                      \
+            "movw %%dx, %%es\n\t"                                                         \
+            "cld\n\t"                                                                     \
+            "movw %%di, %%dx\n\t"                                                         \
+            "shll $16, %%edx\n\t" /* the start */                                         \
+            "shll $16, %%ebp\n\t" /* y2 - y1 */                                           \
+            "movw %%ax, %%bx\n\t"                                                         \
+            "xorw %%cx, %%bx\n\t"                                                         \
+            "cmpw $4, %%bx\n\t"                                                           \
+            "jb 40f\n\t" /* both ends in one group of four */                             \
+            "movw %%ax, %%bx\n\t"                                                         \
+            "negw %%bx\n\t"                                                               \
+            "andw $3, %%bx\n\t" /* the lead, BH = 0 */                                    \
+            "incw %%cx\n\t"                                                               \
+            "movw %%cx, %%si\n\t"                                                         \
+            "subw %%ax, %%si\n\t"                                                         \
+            "subw %%bx, %%si\n\t"                                                         \
+            "shrw $2, %%si\n\t" /* the groups */                                          \
+            "andw $3, %%cx\n\t"                                                           \
+            "movb %%cl, %%bh\n" /* the tail, CH = 0 */                                    \
+            "5:\n\t"                                                                      \
+            "movb 26(%%esp), %%al\n\t" /* the colour */                                   \
+            "movb %%bl, %%cl\n\t"                                                         \
+            "movw %%gs:%c[ba], %%dx\n\t"                                                  \
+            "movw %%gs:%c[bb], %%bp\n\t" /* what the left edge starts from */             \
+            "rep stosb\n\t"                                                               \
+            "movb %%al, %%ah\n\t" /* the pattern, while the lead goes out */              \
+            "movw %%ax, %%cx\n\t"                                                         \
+            "shll $16, %%eax\n\t"                                                         \
+            "movw %%cx, %%ax\n\t"                                                         \
+            "movw %%si, %%cx\n\t"                                                         \
+            "rep stosl\n\t"                                                               \
+            "movb %%bh, %%cl\n\t"                                                         \
+            "rep stosb\n\t"                                                               \
+            "addw $639, %%di\n\t"                                                         \
+            "js 50f\n"                                                                    \
+            "6:\n\t"                                                                      \
+            "movl %%ebp, %%ecx\n\t"                                                       \
+            "shrl $16, %%ecx\n\t"                                                         \
+            "subw $1, %%cx\n\t"                                                           \
+            "adcw $0, %%cx\n\t" /* the interior rows: 0 for 0 or 1 */                     \
+            PF_DRAW_BOX_COLUMN("1")                                                       \
+            "movw %%bp, %%gs:%c[bb]\n\t"                                                  \
+            "movw %%dx, %%gs:%c[ba]\n\t"                                                  \
+            "shrl $16, %%edx\n\t"                                                         \
+            "movw %%dx, %%di\n\t"                                                         \
+            "movl %%ebp, %%ecx\n\t"                                                       \
+            "shrl $16, %%ecx\n\t"                                                         \
+            "jz 8f\n\t" /* a one-row box: the bottom edge on row y1 */                    \
+            "addw $640, %%di\n\t"                                                         \
+            "js 60f\n"                                                                    \
+            "7:\n\t"                                                                      \
+            "decw %%cx\n\t"                                                               \
+            PF_DRAW_BOX_COLUMN("2")                                                       \
+            "8:\n\t"                                                                      \
+            "movb %%bl, %%cl\n\t"                                                         \
+            PF_DRAW_BOX_ROW                                                               \
+            "movw %%ds, %%dx\n\t"                                                         \
+            "movw %%dx, %%es\n\t"                                                         \
+            "popw %%bx\n\t"                                                               \
+            "popw %%di\n\t"                                                               \
+            "popw %%si\n\t"                                                               \
+            "popl %%ebp\n\t"                                                              \
+            "retl\n"                                                                      \
+            "30:\n\t" /* rows from 12800 on: the sum's bits from 8 up with the carries */ \
+            "leaw (%%edx,%%edx,4), %%di\n\t"                                              \
+            "pushw %%ax\n\t"                                                              \
+            "shrw $7, %%ax\n\t"                                                           \
+            "addw %%dx, %%ax\n\t"                                                         \
+            "rcrw $1, %%ax\n\t"                                                           \
+            "shrw $1, %%ax\n\t"                                                           \
+            "addw %%ax, %%dx\n\t"                                                         \
+            "rcrw $1, %%dx\n\t"                                                           \
+            "shrw $5, %%dx\n\t"                                                           \
+            "popw %%ax\n\t"                                                               \
+            "jmp 3b\n"                                                                    \
+            "31:\n\t"                                                                     \
+            "xchgw %%ax, %%cx\n\t"                                                        \
+            "jmp 1b\n"                                                                    \
+            "32:\n\t"                                                                     \
+            "xchgw %%dx, %%bp\n\t"                                                        \
+            "jmp 2b\n"                                                                    \
+            "40:\n\t" /* a narrow row: width byte stores */                               \
+            "movw %%cx, %%bx\n\t"                                                         \
+            "subw %%ax, %%bx\n\t"                                                         \
+            "incw %%bx\n\t"                                                               \
+            "xorw %%si, %%si\n\t"                                                         \
+            "xorw %%cx, %%cx\n\t"                                                         \
+            "jmp 5b\n"                                                                    \
+            "50:\n\t" PF_ASM_BANK_UP("%%di") "jmp 6b\n"                                   \
+            "60:\n\t" PF_ASM_BANK_UP("%%di") "jmp 7b\n\t"                                 \
+            ".size draw_box_work, . - draw_box_work\n\t"                                  \
+            ".popsection"                                                                 \
+            :                                                                             \
+            : [fn] "i"(routine), [vram] "i"(PF_VRAM_SEG), [banks] "i"(PF_BANK_SEG),       \
               PF_ASM_BANK_OPERANDS); \
     }
