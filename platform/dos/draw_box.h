@@ -46,15 +46,15 @@
 // first pixel, read back, the top edge, the right edge, B then A put back as
 // read, the left edge, the bottom edge. A call is short, so what counts is
 // the work done while the bus is idle: the address in 16-bit arithmetic (as
-// put_pixel forms it), the row's counts and the pattern formed while the two
-// bank writes go out (the read-back waits for them anyway), every value kept
-// in a register, and the edges stored through ES alone (FS is not needed).
-// BL and BH hold the row's lead and tail, SI its groups; the high half of
-// EBP holds y2 - y1 and of EDX the start, so that the read-back lands in BP
-// and DX with nothing in between; what only the later edges need (their
-// counts, the left edge's start, the pattern for the groups) is formed once
-// stores are in flight. Only the low halves of BX, SI and DI are changed: 16-bit pushes
-// save them. The branches fall through for corners in order.
+// put_pixel forms it), the row's counts formed while the two bank writes go
+// out (the read-back waits for them anyway), and the edges stored through ES
+// alone (FS is not needed). BL and BH hold the row's lead and tail, SI its
+// groups; y2 - y1 (pushed before the bank writes, when the bus is idle) and
+// the start wait on the stack, so that the read-back lands in DX and BP with
+// nothing in between. What only the later edges need (their counts, the left
+// edge's start, the pattern for the groups) is formed once stores are in
+// flight. Only 16-bit registers are changed: 16-bit pushes save them. The
+// branches fall through for corners in order.
 //
 // The work takes x1 in AX, y1 in DX, x2 in CX, and y2, the colour and the
 // page in the caller's stack slots above the saved flags and the caller's
@@ -76,19 +76,20 @@
             ".p2align 2\n\t"                                                              \
             ".type draw_box_work, @function\n"                                            \
             "draw_box_work:\n\t"                                                          \
-            "pushl %%ebp\n\t"                                                             \
+            "pushw %%bp\n\t"                                                              \
             "pushw %%si\n\t"                                                              \
             "pushw %%di\n\t"                                                              \
             "pushw %%bx\n\t"                                                              \
             "cmpw %%ax, %%cx\n\t"                                                         \
             "jb 31f\n"                                                                    \
             "1:\n\t"                                                                      \
-            "movw 22(%%esp), %%bp\n\t" /* y2, past the saved registers */                 \
-            "movw 30(%%esp), %%si\n\t" /* the page */                                     \
+            "movw 20(%%esp), %%bp\n\t" /* y2, past the saved registers */                 \
+            "movw 28(%%esp), %%si\n\t" /* the page */                                     \
             "cmpw %%dx, %%bp\n\t"                                                         \
             "jb 32f\n"                                                                    \
             "2:\n\t"                                                                      \
-            "subw %%dx, %%bp\n\t" /* y2 - y1 */                                           \
+            "subw %%dx, %%bp\n\t"                                                         \
+            "pushw %%bp\n\t" /* y2 - y1 */                                                \
             "cmpb $0x32, %%dh\n\t"                                                        \
             "jae 30f\n\t"                                                                 \
             "leaw (%%edx,%%edx,4), %%di\n\t" /* 5y */                                     \
@@ -109,9 +110,7 @@
             "movw %[vram], %%dx\n\t"                                                      \
             "movw %%dx, %%es\n\t"                                                         \
             "cld\n\t"                                                                     \
-            "movw %%di, %%dx\n\t"                                                         \
-            "shll $16, %%edx\n\t" /* the start */                                         \
-            "shll $16, %%ebp\n\t" /* y2 - y1 */                                           \
+            "pushw %%di\n\t" /* the start */                                              \
             "movw %%ax, %%bx\n\t"                                                         \
             "xorw %%cx, %%bx\n\t"                                                         \
             "cmpw $4, %%bx\n\t"                                                           \
@@ -127,7 +126,7 @@
             "andw $3, %%cx\n\t"                                                           \
             "movb %%cl, %%bh\n" /* the tail, CH = 0 */                                    \
             "5:\n\t"                                                                      \
-            "movb 26(%%esp), %%al\n\t" /* the colour */                                   \
+            "movb 28(%%esp), %%al\n\t" /* the colour */                                   \
             "movb %%bl, %%cl\n\t"                                                         \
             "movw %%gs:%c[ba], %%dx\n\t"                                                  \
             "movw %%gs:%c[bb], %%bp\n\t" /* what the left edge starts from */             \
@@ -143,17 +142,15 @@
             "addw $639, %%di\n\t"                                                         \
             "js 50f\n"                                                                    \
             "6:\n\t"                                                                      \
-            "movl %%ebp, %%ecx\n\t"                                                       \
-            "shrl $16, %%ecx\n\t"                                                         \
+            "movw 2(%%esp), %%cx\n\t"                                                     \
             "subw $1, %%cx\n\t"                                                           \
             "adcw $0, %%cx\n\t" /* the interior rows: 0 for 0 or 1 */                     \
             PF_DRAW_BOX_COLUMN("1")                                                       \
             "movw %%bp, %%gs:%c[bb]\n\t"                                                  \
             "movw %%dx, %%gs:%c[ba]\n\t"                                                  \
-            "shrl $16, %%edx\n\t"                                                         \
-            "movw %%dx, %%di\n\t"                                                         \
-            "movl %%ebp, %%ecx\n\t"                                                       \
-            "shrl $16, %%ecx\n\t"                                                         \
+            "popw %%di\n\t"                                                               \
+            "popw %%cx\n\t"                                                               \
+            "testw %%cx, %%cx\n\t"                                                        \
             "jz 8f\n\t" /* a one-row box: the bottom edge on row y1 */                    \
             "addw $640, %%di\n\t"                                                         \
             "js 60f\n"                                                                    \
@@ -168,7 +165,7 @@
             "popw %%bx\n\t"                                                               \
             "popw %%di\n\t"                                                               \
             "popw %%si\n\t"                                                               \
-            "popl %%ebp\n\t"                                                              \
+            "popw %%bp\n\t"                                                               \
             "retl\n"                                                                      \
             "30:\n\t" /* rows from 12800 on: the sum's bits from 8 up with the carries */ \
             "leaw (%%edx,%%edx,4), %%di\n\t"                                              \
