@@ -53,8 +53,9 @@
 // the start wait on the stack, so that the read-back lands in DX and BP with
 // nothing in between. What only the later edges need (their counts, the left
 // edge's start, the pattern for the groups) is formed once stores are in
-// flight. Only 16-bit registers are changed: 16-bit pushes save them. The
-// branches fall through for corners in order.
+// flight. Only 16-bit registers are changed: 16-bit pushes save them, BP
+// last, so that it is given back with the stack's other words once the
+// banks are put back. The branches fall through for corners in order.
 //
 // The work takes x1 in AX, y1 in DX, x2 in CX, and y2, the colour and the
 // page in the caller's stack slots above the saved flags and the caller's
@@ -76,10 +77,10 @@
             ".p2align 2\n\t"                                                              \
             ".type draw_box_work, @function\n"                                            \
             "draw_box_work:\n\t"                                                          \
-            "pushw %%bp\n\t"                                                              \
             "pushw %%si\n\t"                                                              \
             "pushw %%di\n\t"                                                              \
             "pushw %%bx\n\t"                                                              \
+            "pushw %%bp\n\t"                                                              \
             "cmpw %%ax, %%cx\n\t"                                                         \
             "jb 31f\n"                                                                    \
             "1:\n\t"                                                                      \
@@ -98,18 +99,18 @@
             "addw %%di, %%dx\n\t"                                                         \
             "shrw $8, %%dx\n" /* the bank in the page */                                  \
             "3:\n\t"                                                                      \
-            "shlw $7, %%di\n\t"                                                           \
-            "addw %%ax, %%di\n\t"                                                         \
-            "andw $0x7FFF, %%di\n\t" /* the start */                                      \
+            "movw %[banks], %%bx\n\t"                                                     \
+            "movw %%bx, %%gs\n\t"                                                         \
             "leaw (%%edx,%%esi,8), %%dx\n\t" /* the bank */                               \
-            "movw %[banks], %%si\n\t"                                                     \
-            "movw %%si, %%gs\n\t"                                                         \
             "movw %%dx, %%gs:%c[ba]\n\t"                                                  \
             "incw %%dx\n\t"                                                               \
             "movw %%dx, %%gs:%c[bb]\n\t"                                                  \
             "movw %[vram], %%dx\n\t"                                                      \
             "movw %%dx, %%es\n\t"                                                         \
             "cld\n\t"                                                                     \
+            "shlw $7, %%di\n\t"                                                           \
+            "addw %%ax, %%di\n\t"                                                         \
+            "andw $0x7FFF, %%di\n\t"                                                      \
             "pushw %%di\n\t" /* the start */                                              \
             "movw %%ax, %%bx\n\t"                                                         \
             "xorw %%cx, %%bx\n\t"                                                         \
@@ -150,6 +151,7 @@
             "movw %%dx, %%gs:%c[ba]\n\t"                                                  \
             "popw %%di\n\t"                                                               \
             "popw %%cx\n\t"                                                               \
+            "popw %%bp\n\t"                                                               \
             "testw %%cx, %%cx\n\t"                                                        \
             "jz 8f\n\t" /* a one-row box: the bottom edge on row y1 */                    \
             "addw $640, %%di\n\t"                                                         \
@@ -165,7 +167,6 @@
             "popw %%bx\n\t"                                                               \
             "popw %%di\n\t"                                                               \
             "popw %%si\n\t"                                                               \
-            "popw %%bp\n\t"                                                               \
             "retl\n"                                                                      \
             "30:\n\t" /* rows from 12800 on: the sum's bits from 8 up with the carries */ \
             "leaw (%%edx,%%edx,4), %%di\n\t"                                              \
