@@ -70,14 +70,14 @@ void run_drawing_phases()
 {
     uint32_t state = random_state;
 #if defined(PF_HAVE_RANDOM_FIGURES)
-    random_squares<fill_box, SIDE, 0>(state, CORNER_X, CORNER_Y, FIGURES);
+    random_squares<fill_box, SIDE, 0, WIDTH - SIDE, HEIGHT - SIDE>(state, FIGURES);
 #else
     random_squares(state, fill_box, 0);
 #endif
     trace_mark(MARK_BOXES);
 
 #if defined(PF_HAVE_RANDOM_FIGURES)
-    random_lines(state, pen_x, pen_y, END_X, END_Y, FIGURES);
+    random_lines<WIDTH, HEIGHT>(state, pen_x, pen_y, FIGURES);
 #else
     for (int16_t i = 0; i < FIGURES; i++) {
         int16_t x = random_below(state, END_X);
@@ -98,7 +98,7 @@ void run_drawing_phases()
             put_pixel((uint16_t)x, (uint16_t)y, (uint16_t)random_colour(state), 0);
 #endif
 #if defined(PF_HAVE_RANDOM_FIGURES)
-    random_squares<draw_box, SIDE, MARK_PIXELS>(state, CORNER_X, CORNER_Y, FIGURES);
+    random_squares<draw_box, SIDE, MARK_PIXELS, WIDTH - SIDE, HEIGHT - SIDE>(state, FIGURES);
 #else
     random_squares(state, draw_box, MARK_PIXELS);
 #endif

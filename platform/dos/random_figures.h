@@ -1,40 +1,46 @@
 // The figure phases of demo/phases.cpp (boxes, lines, outlines) as loops of
 // inline assembly: the compiler's loops hold each value drawn in a 32-bit
 // register, an operand-size prefix (a clock on the 486) on most of what a
-// figure costs besides the generator's steps, the two divisions and the call.
+// figure costs besides the generator's steps, the two remainders and the call.
 #pragma once
 
 #include "../../graphics/graphics.h"
 #include "random_step.h"
+#include "remainders.h"
 
 #define PF_HAVE_RANDOM_FIGURES
 
-// The next value (bits 16 to 30 of the state, brought into AX by one shld)
-// by the 16-bit remainder of the divisor `n`: in DX, EDX's high half 0 (it
-// is pushed as a whole slot).
-#define PF_RANDOM_BELOW(n)        \
+// The next value's remainder by the divisor of `tbl` in DX, EDX's high half
+// undefined (it is pushed as a whole slot, of which the routine reads the low
+// half). The value is bits 16 to 30 of the state: its bits from K up index the
+// table (state >> (16 + K), bit 31 masked off) and its low K bits are added.
+#define PF_RANDOM_BELOW(tbl)                \
+    PF_RANDOM_STEP                          \
+    "movl %%ebx, %%eax\n\t"                 \
+    "shrl $16+%c[" tbl "_k], %%eax\n\t"     \
+    "andw $0x7FFF>>%c[" tbl "_k], %%ax\n\t" \
+    "movw %c[" tbl "](,%%eax,2), %%dx\n\t"  \
+    "shldl $16, %%ebx, %%eax\n\t"           \
+    "andw $(1<<%c[" tbl "_k])-1, %%ax\n\t"  \
+    "addw %%ax, %%dx\n\t"
+// A remainder table as the operands that PF_RANDOM_BELOW(name) reads.
+#define PF_REMAINDER_OPERANDS(name, tbl) [name] "i"((tbl).high), [name##_k] "i"((tbl).K)
+// The next colour, 0 to 255, in AX (EAX's high half undefined, as above).
+#define PF_RANDOM_COLOUR          \
     PF_RANDOM_STEP                \
     "shldl $16, %%ebx, %%eax\n\t" \
-    "andw $0x7FFF, %%ax\n\t"      \
-    "xorl %%edx, %%edx\n\t"       \
-    "divw " n "\n\t"
-// The next colour, 0 to 255, in EAX.
-#define PF_RANDOM_COLOUR    \
-    PF_RANDOM_STEP          \
-    "movl %%ebx, %%eax\n\t" \
-    "shrl $16, %%eax\n\t"   \
     "movb $0, %%ah\n\t"
 
 typedef GFX_CALL void PfSquare(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
                                uint16_t page);
 
-// The body of one square: corner x below range_x, y below range_y, the
+// The body of one square: corner x below RangeX, y below RangeY, the
 // colour, then draw(x, y, x + side - 1, y + side - 1, colour, 0).
 // clang-format off
 #define PF_SQUARE_BODY           \
-    PF_RANDOM_BELOW("%[rx]")     \
+    PF_RANDOM_BELOW("rx")     \
     "movw %%dx, %%si\n\t"        \
-    PF_RANDOM_BELOW("%[ry]")     \
+    PF_RANDOM_BELOW("ry")     \
     "movw %%dx, %%di\n\t"        \
     PF_RANDOM_COLOUR             \
     "pushl $0\n\t"               \
@@ -52,39 +58,39 @@ typedef GFX_CALL void PfSquare(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y
 
 // `count` squares of `Side` pixels; a segment mark `Mark`, unless 0, at the
 // first (the end of the phase before).
-template <PfSquare* Draw, uint16_t Side, uint16_t Mark>
-PF_INLINE void random_squares(uint32_t& state, const volatile uint16_t& range_x,
-                              const volatile uint16_t& range_y, uint16_t count)
+template <PfSquare* Draw, uint16_t Side, uint16_t Mark, uint16_t RangeX, uint16_t RangeY>
+PF_INLINE void random_squares(uint32_t& state, uint16_t count)
 {
     uint32_t s = state;
     uint16_t n = count, x, y;
     if (Mark)
+        asm volatile("pc98_mark_%c[mark]_%=:\n"
+                     "1:\n\t" PF_SQUARE_BODY
+                     : "+b"(s), [n] "+rm"(n), "=&S"(x), "=&D"(y)
+                     : PF_REMAINDER_OPERANDS(rx, pf_remainders<RangeX>),
+                       PF_REMAINDER_OPERANDS(ry, pf_remainders<RangeY>), [far] "i"(Side - 1),
+                       [fn] "i"(Draw), [mark] "i"(Mark)
+                     : "eax", "ecx", "edx", "memory", "cc");
+    else
         asm volatile(
-            "pc98_mark_%c[mark]_%=:\n"
             "1:\n\t" PF_SQUARE_BODY
             : "+b"(s), [n] "+rm"(n), "=&S"(x), "=&D"(y)
-            : [rx] "m"(range_x), [ry] "m"(range_y), [far] "i"(Side - 1), [fn] "i"(Draw),
-              [mark] "i"(Mark)
+            : PF_REMAINDER_OPERANDS(rx, pf_remainders<RangeX>),
+              PF_REMAINDER_OPERANDS(ry, pf_remainders<RangeY>), [far] "i"(Side - 1), [fn] "i"(Draw)
             : "eax", "ecx", "edx", "memory", "cc");
-    else
-        asm volatile("1:\n\t" PF_SQUARE_BODY
-                     : "+b"(s), [n] "+rm"(n), "=&S"(x), "=&D"(y)
-                     : [rx] "m"(range_x), [ry] "m"(range_y), [far] "i"(Side - 1), [fn] "i"(Draw)
-                     : "eax", "ecx", "edx", "memory", "cc");
     state = s;
 }
 
 // `count` connected lines from the pen (pen_x, pen_y): each end x below
-// range_x, y below range_y, the colour, then draw_line(pen, end, colour, 0)
+// RangeX, y below RangeY, the colour, then draw_line(pen, end, colour, 0)
 // and the pen at the end.
-PF_INLINE void random_lines(uint32_t& state, int16_t& pen_x, int16_t& pen_y,
-                            const volatile uint16_t& range_x, const volatile uint16_t& range_y,
-                            uint16_t count)
+template <uint16_t RangeX, uint16_t RangeY>
+PF_INLINE void random_lines(uint32_t& state, int16_t& pen_x, int16_t& pen_y, uint16_t count)
 {
     uint32_t s = state;
     uint16_t n = count, px = (uint16_t)pen_x, py = (uint16_t)pen_y;
-    asm volatile("1:\n\t" PF_RANDOM_BELOW("%[rx]") "movw %%dx, %%cx\n\t"  // the end's x
-                 PF_RANDOM_BELOW("%[ry]") PF_RANDOM_COLOUR
+    asm volatile("1:\n\t" PF_RANDOM_BELOW("rx") "movw %%dx, %%cx\n\t"  // the end's x
+                 PF_RANDOM_BELOW("ry") PF_RANDOM_COLOUR
                  "pushl $0\n\t"
                  "pushl %%eax\n\t"
                  "pushl %%edx\n\t"
@@ -97,7 +103,8 @@ PF_INLINE void random_lines(uint32_t& state, int16_t& pen_x, int16_t& pen_y,
                  "decw %[n]\n\t"
                  "jnz 1b"
                  : "+b"(s), [n] "+rm"(n), "+S"(px), "+D"(py)
-                 : [rx] "m"(range_x), [ry] "m"(range_y), [fn] "i"(draw_line)
+                 : PF_REMAINDER_OPERANDS(rx, pf_remainders<RangeX>),
+                   PF_REMAINDER_OPERANDS(ry, pf_remainders<RangeY>), [fn] "i"(draw_line)
                  : "eax", "ecx", "edx", "memory", "cc");
     state = s;
     pen_x = (int16_t)px;

@@ -10,6 +10,7 @@
 
 #include "demo/demo.h"
 #include "graphics/graphics.h"
+#include "platform/dos/remainders.h"
 #include "sim/host/host_run.h"
 #include "sim/machine/machine.h"
 #include "sim/machine/observer.h"
@@ -142,6 +143,25 @@ TEST(DrawingPhases, FromProgramStart)
 
     // One segment mark after each phase.
     EXPECT_EQ(observer.segment_count(), 4);
+}
+
+// The DOS loops take each remainder from a table and the value's low bits;
+// every value the generator can give, by each divisor the phases use.
+template <uint16_t D>
+int wrong_remainders()
+{
+    int wrong = 0;
+    for (uint32_t v = 0; v <= 0x7FFF; v++)
+        if (pf_remainder<D>((uint16_t)v) != v % D) wrong++;
+    return wrong;
+}
+
+TEST(Phases, TheDosLoopsRemaindersAreTheDivisionsForEveryValue)
+{
+    EXPECT_EQ(wrong_remainders<608>(), 0);
+    EXPECT_EQ(wrong_remainders<448>(), 0);
+    EXPECT_EQ(wrong_remainders<640>(), 0);
+    EXPECT_EQ(wrong_remainders<480>(), 0);
 }
 
 }  // namespace
