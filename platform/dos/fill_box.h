@@ -122,9 +122,6 @@
             "movw %%dx, %%ax\n\t"            /* the fill pattern */                   \
             "cmpw $36, %%cx\n\t"             /* nine groups or more */                \
             "jae .Lpf_fb_wider\n\t"                                                   \
-            "andw $-4, %%cx\n\t"                                                      \
-            "negw %%cx\n\t"                                                           \
-            "addw $32, %%cx\n\t"             /* 4 * (8 - groups) */                   \
             "jmp *.Lpf_fb_wide(%%bp)\n"                                               \
             ".Lpf_fb_swap_x:\n\t"                                                     \
             "xchgw %%ax, %%cx\n\t"                                                    \
@@ -151,11 +148,6 @@
             "movb 22(%%esp), %%al\n\t"                                                \
             "jmp *.Lpf_fb_narrow_rows(%%bp)\n"                                        \
             ".Lpf_fb_wider:\n\t"                                                      \
-            "movw %%cx, %%dx\n\t"                                                     \
-            "shrw $2, %%dx\n\t"              /* groups */                             \
-            "andw $-4, %%cx\n\t"                                                      \
-            "negw %%cx\n\t"                                                           \
-            "addw $640, %%cx\n\t"                                                     \
             "pushw %%ds\n\t"                                                          \
             "popw %%es\n\t"                                                           \
             "cld\n\t"                                                                 \
