@@ -14,22 +14,23 @@
 // undefined (it is pushed as a whole slot, of which the routine reads the low
 // half). The value is bits 16 to 30 of the state: its bits from K up index the
 // table (state >> (16 + K), bit 31 masked off) and its low K bits are added.
-#define PF_RANDOM_BELOW(tbl)                \
-    PF_RANDOM_STEP                          \
+// `a` and `b` are the caller's instructions for the step's free clocks
+// (PF_RANDOM_STEP_WITH), touching none of EAX, EBX and EDX.
+#define PF_RANDOM_BELOW(tbl, a, b)          \
+    PF_RANDOM_STEP_WITH("%%edx", a, b)      \
     "movl %%ebx, %%eax\n\t"                 \
     "shrl $16+%c[" tbl "_k], %%eax\n\t"     \
     "andw $0x7FFF>>%c[" tbl "_k], %%ax\n\t" \
-    "movw %c[" tbl "](,%%eax,2), %%dx\n\t"  \
-    "shldl $16, %%ebx, %%eax\n\t"           \
-    "andw $(1<<%c[" tbl "_k])-1, %%ax\n\t"  \
-    "addw %%ax, %%dx\n\t"
+    "shldl $16, %%ebx, %%edx\n\t"           \
+    "andw $(1<<%c[" tbl "_k])-1, %%dx\n\t"  \
+    "addw %c[" tbl "](,%%eax,2), %%dx\n\t"
 // A remainder table as the operands that PF_RANDOM_BELOW(name) reads.
 #define PF_REMAINDER_OPERANDS(name, tbl) [name] "i"((tbl).high), [name##_k] "i"((tbl).K)
-// The next colour, 0 to 255, in AX (EAX's high half undefined, as above).
-#define PF_RANDOM_COLOUR          \
-    PF_RANDOM_STEP                \
-    "shldl $16, %%ebx, %%eax\n\t" \
-    "movb $0, %%ah\n\t"
+// The next colour, 0 to 255, in AX (EAX's high half undefined, as above),
+// by `step` (PF_RANDOM_STEP where EDX is kept).
+#define PF_RANDOM_COLOUR(step)         \
+    step "shldl $16, %%ebx, %%eax\n\t" \
+         "movb $0, %%ah\n\t"
 
 typedef GFX_CALL void PfSquare(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
                                uint16_t page);
@@ -37,22 +38,18 @@ typedef GFX_CALL void PfSquare(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y
 // The body of one square: corner x below RangeX, y below RangeY, the
 // colour, then draw(x, y, x + side - 1, y + side - 1, colour, 0).
 // clang-format off
-#define PF_SQUARE_BODY           \
-    PF_RANDOM_BELOW("rx")     \
-    "movw %%dx, %%si\n\t"        \
-    PF_RANDOM_BELOW("ry")     \
-    "movw %%dx, %%di\n\t"        \
-    PF_RANDOM_COLOUR             \
-    "pushl $0\n\t"               \
-    "pushl %%eax\n\t"            \
-    "addw %[far], %%dx\n\t"      \
-    "pushl %%edx\n\t"            \
-    "movw %%si, %%ax\n\t"        \
-    "movw %%si, %%cx\n\t"        \
-    "addw %[far], %%cx\n\t"      \
-    "movw %%di, %%dx\n\t"        \
-    "calll %c[fn]\n\t"           \
-    "decw %[n]\n\t"              \
+#define PF_SQUARE_BODY                                                                          \
+    PF_RANDOM_BELOW("rx", "pushl $0\n\t", "") /* the page's slot */                             \
+    "movw %%dx, %%si\n\t"                                                                       \
+    PF_RANDOM_BELOW("ry", "movw %%si, %%cx\n\t", "addw %[far], %%cx\n\t") /* far x */           \
+    "movw %%dx, %%di\n\t"                                                                       \
+    PF_RANDOM_COLOUR(PF_RANDOM_STEP_WITH("%%edx", "addw %[far], %%di\n\t", "")) /* far y */     \
+    "pushl %%eax\n\t"                                                                           \
+    "pushl %%edi\n\t"                                                                           \
+    "movw %%si, %%ax\n\t"                                                                       \
+    "leaw -%c[far](%%di), %%dx\n\t" /* the corner's y again */                                  \
+    "calll %c[fn]\n\t"                                                                          \
+    "decw %[n]\n\t"                                                                             \
     "jnz 1b"
 // clang-format on
 
@@ -89,23 +86,28 @@ PF_INLINE void random_lines(uint32_t& state, int16_t& pen_x, int16_t& pen_y, uin
 {
     uint32_t s = state;
     uint16_t n = count, px = (uint16_t)pen_x, py = (uint16_t)pen_y;
-    asm volatile("1:\n\t" PF_RANDOM_BELOW("rx") "movw %%dx, %%cx\n\t"  // the end's x
-                 PF_RANDOM_BELOW("ry") PF_RANDOM_COLOUR
-                 "pushl $0\n\t"
-                 "pushl %%eax\n\t"
-                 "pushl %%edx\n\t"
-                 "movw %%di, %%ax\n\t"
-                 "movw %%dx, %%di\n\t"
-                 "movw %%ax, %%dx\n\t"  // from the pen's y
-                 "movw %%si, %%ax\n\t"
-                 "movw %%cx, %%si\n\t"  // and x; the pen then at the end
-                 "calll %c[fn]\n\t"
-                 "decw %[n]\n\t"
-                 "jnz 1b"
-                 : "+b"(s), [n] "+rm"(n), "+S"(px), "+D"(py)
-                 : PF_REMAINDER_OPERANDS(rx, pf_remainders<RangeX>),
-                   PF_REMAINDER_OPERANDS(ry, pf_remainders<RangeY>), [fn] "i"(draw_line)
-                 : "eax", "ecx", "edx", "memory", "cc");
+    // clang-format off
+    asm volatile(
+        "1:\n\t"
+        PF_RANDOM_BELOW("rx", "pushl $0\n\t", "")  // the page's slot
+        "movw %%dx, %%cx\n\t"                       // the end's x
+        PF_RANDOM_BELOW("ry", "", "")               // the end's y, kept in DX
+        PF_RANDOM_COLOUR(PF_RANDOM_STEP)
+        "pushl %%eax\n\t"
+        "pushl %%edx\n\t"
+        "movw %%di, %%ax\n\t"
+        "movw %%dx, %%di\n\t"
+        "movw %%ax, %%dx\n\t"  // from the pen's y
+        "movw %%si, %%ax\n\t"
+        "movw %%cx, %%si\n\t"  // and x; the pen then at the end
+        "calll %c[fn]\n\t"
+        "decw %[n]\n\t"
+        "jnz 1b"
+        : "+b"(s), [n] "+rm"(n), "+S"(px), "+D"(py)
+        : PF_REMAINDER_OPERANDS(rx, pf_remainders<RangeX>),
+          PF_REMAINDER_OPERANDS(ry, pf_remainders<RangeY>), [fn] "i"(draw_line)
+        : "eax", "ecx", "edx", "memory", "cc");
+    // clang-format on
     state = s;
     pen_x = (int16_t)px;
     pen_y = (int16_t)py;

@@ -11,7 +11,7 @@
 
 // Rows 0 to rows - 1, columns 0 to cols - 1 (cols a multiple of 8), each
 // pixel put on page 0 in the colour of the next step of the generator:
-// state = state * 214013 + 2531011 (PF_RANDOM_STEP, on EBX), the
+// state = state * 214013 + 2531011 (PF_RANDOM_STEP_WITH, on EBX), the
 // colour its bits 16 to 23. Eight pixels an iteration, the count and its test
 // shared by them.
 PF_INLINE void random_pixels(uint32_t& state, uint16_t cols, uint16_t rows)
@@ -23,12 +23,10 @@ PF_INLINE void random_pixels(uint32_t& state, uint16_t cols, uint16_t rows)
         "1:\n\t"
         "xorw %[x], %[x]\n"
         "2:\n\t"
-        ".rept 8\n\t" PF_RANDOM_STEP
+        ".rept 8\n\t" PF_RANDOM_STEP_WITH("%%ecx", "movw %[y], %%dx\n\t", "pushl $0\n\t")
         "shldl $16, %[s], %%ecx\n\t"
         "movb $0, %%ch\n\t"  // the colour, 0 to 255, in CX
         "movw %[x], %%ax\n\t"
-        "movw %[y], %%dx\n\t"
-        "pushl $0\n\t"
         "calll %c[fn]\n\t"
         "incw %[x]\n\t"
         ".endr\n\t"
