@@ -7,12 +7,12 @@
 #define PF_HAVE_VRAM_FILL_BOX
 
 // The box of box.cpp, access for access: bank register A, then B, then the
-// rows by the loop its shape chooses. What the compiled form spent a call
-// before its first store, while the bus had nothing to do, goes: the
-// corners, the address and the row's shape are 16-bit arithmetic (no
-// operand-size prefix, a clock each on the 486), only the registers the
-// loops use are saved, by 16-bit pushes, and the loop is found by one jump
-// through a table of its lead and tail.
+// rows by the loop its shape chooses. Everything before the first store runs
+// while the bus has nothing to do, so it is kept short: the corners, the
+// address and the row's shape in 16-bit arithmetic (no operand-size prefix,
+// a clock each on the 486), only the registers the loops use saved, by
+// 16-bit pushes, and the loop found by one jump through a table of its lead
+// and tail.
 //
 // The address is put_pixel's (put_pixel.h): 640y + x = 128(5y) + x, the
 // window offset the low 15 bits of (5y << 7) + x, the bank in the page
@@ -34,6 +34,9 @@
 // the caller's return. Emitted, like the frames, by a function in a section
 // that com.ld discards.
 // clang-format off
+
+// The ways out: DS (and ES after string stores) the stack's segment again,
+// the saved registers, the return to the frame.
 #define PF_FILL_BOX_DONE_MACROS \
     ".macro pf_fill_box_done\n\t"      \
     "movw %%ss, %%bp\n\t"              \
