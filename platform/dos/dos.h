@@ -164,6 +164,6 @@ PF_INLINE void trace_mark_first(uint16_t, bool) {}
 #include "keep_flags.h"
 
 #include "draw_box.h"
-#include "fill_rows.h"
+#include "fill_box.h"
 #include "line_walk.h"
 #include "put_pixel.h"
