@@ -57,11 +57,13 @@
 // last, so that it is given back with the stack's other words once the
 // banks are put back. The branches fall through for corners in order.
 //
-// The work takes x1 in AX, y1 in DX, x2 in CX, and y2, the colour and the
-// page in the caller's stack slots above the saved flags and the caller's
-// return address, as PF_WORK6 does; it is called from a frame that keeps the
-// flags (pushfl, calll, popfl, retl $12), emitted here under the routine's
-// own name by a function in a section that com.ld discards.
+// The routine takes x1 in AX, y1 in DX, x2 in CX, and y2, the colour and the
+// page in the stack slots above the return address, which its retl $12
+// pops (GFX_CALL). It keeps the caller's flags as the PF_KEEP_FLAGS6 frames
+// do, pushfl first and popfl the last instruction before the return, but
+// with no call of a work function in between, as there is no compiler's
+// frame to keep apart from them. Emitted under the routine's own name by a
+// function in a section that com.ld discards.
 #define PF_DRAW_BOX(routine)                                                                \
     __attribute__((used, section(".discard.frames"))) static void routine##_emitter()       \
     {                                                                                       \
@@ -70,13 +72,6 @@
             ".type %c[fn], @function\n"                                                   \
             "%c[fn]:\n\t"                                                                 \
             "pushfl\n\t"                                                                  \
-            "calll draw_box_work\n\t"                                                     \
-            "popfl\n\t"                                                                   \
-            "retl $12\n\t"                                                                \
-            ".size %c[fn], . - %c[fn]\n\t"                                                \
-            ".p2align 2\n\t"                                                              \
-            ".type draw_box_work, @function\n"                                            \
-            "draw_box_work:\n\t"                                                          \
             "pushw %%si\n\t"                                                              \
             "pushw %%di\n\t"                                                              \
             "pushw %%bx\n\t"                                                              \
@@ -84,8 +79,8 @@
             "cmpw %%ax, %%cx\n\t"                                                         \
             "jb 31f\n"                                                                    \
             "1:\n\t"                                                                      \
-            "movw 20(%%esp), %%bp\n\t" /* y2, past the saved registers */                 \
-            "movw 28(%%esp), %%si\n\t" /* the page */                                     \
+            "movw 16(%%esp), %%bp\n\t" /* y2, past the saved registers */                 \
+            "movw 24(%%esp), %%si\n\t" /* the page */                                     \
             "cmpw %%dx, %%bp\n\t"                                                         \
             "jb 32f\n"                                                                    \
             "2:\n\t"                                                                      \
@@ -127,7 +122,7 @@
             "andw $3, %%cx\n\t"                                                           \
             "movb %%cl, %%bh\n" /* the tail, CH = 0 */                                    \
             "5:\n\t"                                                                      \
-            "movb 28(%%esp), %%al\n\t" /* the colour */                                   \
+            "movb 24(%%esp), %%al\n\t" /* the colour */                                   \
             "movb %%bl, %%cl\n\t"                                                         \
             "movw %%gs:%c[ba], %%dx\n\t"                                                  \
             "movw %%gs:%c[bb], %%bp\n\t" /* what the left edge starts from */             \
@@ -167,7 +162,8 @@
             "popw %%bx\n\t"                                                               \
             "popw %%di\n\t"                                                               \
             "popw %%si\n\t"                                                               \
-            "retl\n"                                                                      \
+            "popfl\n\t"                                                                   \
+            "retl $12\n"                                                                  \
             "30:\n\t" /* rows from 12800 on: the sum's bits from 8 up with the carries */ \
             "leaw (%%edx,%%edx,4), %%di\n\t"                                              \
             "pushw %%ax\n\t"                                                              \
@@ -195,7 +191,7 @@
             "jmp 5b\n"                                                                    \
             "50:\n\t" PF_ASM_BANK_UP("%%di") "jmp 6b\n"                                   \
             "60:\n\t" PF_ASM_BANK_UP("%%di") "jmp 7b\n\t"                                 \
-            ".size draw_box_work, . - draw_box_work\n\t"                                  \
+            ".size %c[fn], . - %c[fn]\n\t"                                                \
             ".popsection"                                                                 \
             :                                                                             \
             : [fn] "i"(routine), [vram] "i"(PF_VRAM_SEG), [banks] "i"(PF_BANK_SEG),       \
