@@ -10,6 +10,11 @@
 
 #include "banks.h"
 
+#if defined(PF_HAVE_VRAM_FILL_BOX)
+// The backend's routine, set-up and rows in one (platform/dos/fill_box.h),
+// stores the rows exactly as the loops below do.
+PF_FILL_BOX(fill_box)
+#else
 namespace {
 
 // N byte stores from pos up: a constant count, so each is one store at a
@@ -114,3 +119,4 @@ static PF_WORK6(fill_box_work, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y
         vram_string_end();
     }
 }
+#endif

@@ -6,9 +6,11 @@
 
 #include "banks.h"
 
+#if defined(PF_HAVE_DRAW_BOX)
+PF_DRAW_BOX(draw_box)
+#else
 namespace {
 
-#if !defined(PF_HAVE_VRAM_STORE_ROW)
 // One row by the row rule's counts, the direction flag clear: `lead` byte
 // stores, `groups` 32-bit string stores of `pattern`, `tail` byte stores.
 // Returns the position after the last store.
@@ -20,9 +22,7 @@ PF_INLINE uint16_t vram_store_row(uint16_t pos, uint16_t lead, uint16_t groups, 
     for (; tail; --tail) vram_wr8(pos++, (uint8_t)pattern);
     return pos;
 }
-#endif
 
-#if !defined(PF_HAVE_VRAM_COLUMN)
 // `count` byte stores of `colour` down a column from `pos`, 640 bytes
 // apart, each step down with its bank step. Returns the position one row
 // below the last store, or `pos` when count is 0.
@@ -35,7 +35,6 @@ PF_INLINE uint16_t vram_column(uint16_t pos, uint16_t count, uint8_t colour)
     }
     return pos;
 }
-#endif
 
 struct Outline {
     RowShape row;    // the row rule for x1..x2, the same for both edges
@@ -97,3 +96,4 @@ static PF_WORK6(draw_box_work, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y
     draw_hspan(o, pos);
     vram_string_end();
 }
+#endif

@@ -131,6 +131,29 @@ TEST_P(FillBoxBanksTest, RowsEndingAtTheEndOfWindowAStepAfterTheLastRow)
     }
 }
 
+// Corners past the screen take the same rule (a caller's -1 is 65535): the
+// first pixel on either side of row 12800, and a page past 1, whose bank
+// wraps in 16 bits.
+TEST_P(FillBoxBanksTest, CornersPastTheScreenTakeTheAddressingRule)
+{
+    struct {
+        uint16_t x1, y1, x2, y2, page;
+        std::vector<std::string> at;
+        uint16_t a_after;
+    } cases[] = {
+        {639, 12799, 639, 12800, 0, {"7FFF/00F9", "027F/00FA"}, 0x00FA},
+        {0, 12800, 1, 12800, 0, {"0000/00FA", "0001/00FA"}, 0x00FA},
+        {65535, 65535, 65534, 65535, 0xFFFF, {"7D7E/04F9", "7D7F/04F9"}, 0x04F9},
+    };
+    for (const auto& c : cases) {
+        rec.events.clear();
+        fill_box(c.x1, c.y1, c.x2, c.y2, 1, c.page);
+        EXPECT_EQ(positions(rec), c.at) << c.y1;
+        EXPECT_EQ(m().bank[0], c.a_after) << c.y1;
+        EXPECT_EQ(m().bank[1], (uint16_t)(c.a_after + 1)) << c.y1;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Boxes, FillBoxBanksTest, PC98_IMPLEMENTATIONS, pc98test::impl_test_name);
 
 }  // namespace

@@ -163,8 +163,7 @@ PF_INLINE void trace_mark_first(uint16_t, bool) {}
 
 #include "keep_flags.h"
 
-#include "column.h"
-#include "fill_rows.h"
+#include "draw_box.h"
+#include "fill_box.h"
 #include "line_walk.h"
-#include "store_row.h"
 #include "put_pixel.h"

@@ -1,0 +1,197 @@
+// fill_box of graphics/box.cpp as one routine of assembly round the row
+// loops of fill_rows.h.
+#pragma once
+
+#include "fill_rows.h"
+
+#define PF_HAVE_VRAM_FILL_BOX
+
+// The box of box.cpp, access for access: bank register A, then B, then the
+// rows by the loop its shape chooses. Everything before the first store runs
+// while the bus has nothing to do, so it is kept short: the corners, the
+// address and the row's shape in 16-bit arithmetic (no operand-size prefix,
+// a clock each on the 486), only the registers the loops use saved, by
+// 16-bit pushes, and the loop found by one jump through a table of its lead
+// and tail.
+//
+// The address is put_pixel's (put_pixel.h): 640y + x = 128(5y) + x, the
+// window offset the low 15 bits of (5y << 7) + x, the bank in the page
+// (5y + (x >> 7)) >> 8 while 5y + 511 fits in 16 bits (y below 12800), past
+// that by the carries of S = 4y + u, u = y + (x >> 7): S >> 8 is
+// (y + (u >> 2)) >> 6.
+//
+// A wide row is lead bytes, groups and tail bytes: lead = -x1 AND 3 and
+// rest = width - lead = 4 groups + tail. Up to eight groups are stored by
+// the run of movl (pf_wide_rows), more by rep stosl (pf_wider_rows), the
+// only string stores and so the only place that clears the direction flag.
+// DS is the windows' segment for the loops and the stack's again after them,
+// as everywhere in this one-segment program; the tables are read through SS
+// (BP's segment), the program's own.
+//
+// The frame keeps the caller's flags round the work (as keep_flags.h's
+// does); the work has x1 in AX, y1 in DX, x2 in CX, and y2, the colour and
+// the page in the stack slots above the frame's return, the saved flags and
+// the caller's return. Emitted, like the frames, by a function in a section
+// that com.ld discards.
+// clang-format off
+
+// The ways out: DS (and ES after string stores) the stack's segment again,
+// the saved registers, the return to the frame.
+#define PF_FILL_BOX_DONE_MACROS \
+    ".macro pf_fill_box_done\n\t"      \
+    "movw %%ss, %%bp\n\t"              \
+    "movw %%bp, %%ds\n\t"              \
+    "popw %%bp\n\t"                    \
+    "popw %%di\n\t"                    \
+    "popw %%bx\n\t"                    \
+    "retl\n\t"                         \
+    ".endm\n\t"                        \
+    ".macro pf_fill_box_string_done\n\t" \
+    "movw %%ss, %%bp\n\t"              \
+    "movw %%bp, %%ds\n\t"              \
+    "movw %%bp, %%es\n\t"              \
+    "popw %%bp\n\t"                    \
+    "popw %%di\n\t"                    \
+    "popw %%bx\n\t"                    \
+    "retl\n\t"                         \
+    ".endm\n\t"
+
+#define PF_FILL_BOX(routine)                                                          \
+    __attribute__((used, section(".discard.frames"))) static void routine##_emitter() \
+    {                                                                                 \
+        asm(".pushsection .text\n\t"                                                  \
+            PF_ASM_FILL_ROWS_MACROS                                                   \
+            PF_FILL_BOX_DONE_MACROS                                                   \
+            ".globl %c[fn]\n\t"                                                       \
+            ".type %c[fn], @function\n"                                               \
+            "%c[fn]:\n\t"                                                             \
+            "pushfl\n\t"                                                              \
+            "calll fill_box_work\n\t"                                                 \
+            "popfl\n\t"                                                               \
+            "retl $12\n\t"                                                            \
+            ".size %c[fn], . - %c[fn]\n\t"                                            \
+            ".type fill_box_work, @function\n"                                        \
+            "fill_box_work:\n\t"                                                      \
+            "pushw %%bx\n\t"                                                          \
+            "pushw %%di\n\t"                                                          \
+            "pushw %%bp\n\t"                                                          \
+            "movw 18(%%esp), %%bx\n\t"       /* y2, past BP, DI, BX and 3 slots */    \
+            "cmpw %%ax, %%cx\n\t"                                                     \
+            "jb .Lpf_fb_swap_x\n"                                                     \
+            ".Lpf_fb_x:\n\t"                                                          \
+            "cmpw %%dx, %%bx\n\t"                                                     \
+            "jb .Lpf_fb_swap_y\n"                                                     \
+            ".Lpf_fb_y:\n\t"                                                          \
+            "subw %%dx, %%bx\n\t"                                                     \
+            "incw %%bx\n\t"                  /* the rows */                           \
+            "cmpb $0x32, %%dh\n\t"                                                    \
+            "jae .Lpf_fb_far_row\n\t"                                                 \
+            "leaw (%%edx,%%edx,4), %%di\n\t" /* 5y */                                 \
+            "movw %%ax, %%dx\n\t"                                                     \
+            "shrw $7, %%dx\n\t"                                                       \
+            "addw %%di, %%dx\n\t"                                                     \
+            "shrw $8, %%dx\n"                /* the bank in the page */               \
+            ".Lpf_fb_offset:\n\t"                                                     \
+            "shlw $7, %%di\n\t"                                                       \
+            "addw %%ax, %%di\n\t"                                                     \
+            "andw $0x7FFF, %%di\n\t"         /* the write position */                 \
+            "movw 26(%%esp), %%bp\n\t"       /* the page */                           \
+            "leaw (%%edx,%%ebp,8), %%dx\n\t" /* the bank */                           \
+            "movw %[banks], %%bp\n\t"                                                 \
+            "movw %%bp, %%gs\n\t"                                                     \
+            "movw %%dx, %%gs:%c[ba]\n\t"                                              \
+            "incw %%dx\n\t"                                                           \
+            "movw %%dx, %%gs:%c[bb]\n\t"                                              \
+            "movw %[vram], %%bp\n\t"                                                  \
+            "movw %%bp, %%ds\n\t"                                                     \
+            "movw %%ax, %%dx\n\t"                                                     \
+            "xorw %%cx, %%dx\n\t"                                                     \
+            "cmpw $4, %%dx\n\t"              /* both ends in one group of four */     \
+            "jb .Lpf_fb_narrow\n\t"                                                   \
+            "subw %%ax, %%cx\n\t"                                                     \
+            "incw %%cx\n\t"                  /* the width */                          \
+            "negw %%ax\n\t"                                                           \
+            "andw $3, %%ax\n\t"              /* lead */                               \
+            "subw %%ax, %%cx\n\t"            /* rest */                               \
+            "movw %%cx, %%bp\n\t"                                                     \
+            "andw $3, %%bp\n\t"              /* tail */                               \
+            "shlw $2, %%ax\n\t"                                                       \
+            "addw %%ax, %%bp\n\t"                                                     \
+            "addw %%bp, %%bp\n\t"            /* the loop's place in the tables */     \
+            "movb 22(%%esp), %%al\n\t"       /* the colour */                         \
+            "movb %%al, %%ah\n\t"                                                     \
+            "movw %%ax, %%dx\n\t"                                                     \
+            "shll $16, %%eax\n\t"                                                     \
+            "movw %%dx, %%ax\n\t"            /* the fill pattern */                   \
+            "cmpw $36, %%cx\n\t"             /* nine groups or more */                \
+            "jae .Lpf_fb_wider\n\t"                                                   \
+            "jmp *.Lpf_fb_wide(%%bp)\n"                                               \
+            ".Lpf_fb_swap_x:\n\t"                                                     \
+            "xchgw %%ax, %%cx\n\t"                                                    \
+            "jmp .Lpf_fb_x\n"                                                         \
+            ".Lpf_fb_swap_y:\n\t"                                                     \
+            "xchgw %%dx, %%bx\n\t"                                                    \
+            "jmp .Lpf_fb_y\n"                                                         \
+            ".Lpf_fb_far_row:\n\t"                                                    \
+            "leaw (%%edx,%%edx,4), %%di\n\t" /* 5y, its low 16 bits */                \
+            "pushw %%ax\n\t"                                                          \
+            "shrw $7, %%ax\n\t"                                                       \
+            "addw %%dx, %%ax\n\t"                                                     \
+            "rcrw $1, %%ax\n\t"                                                       \
+            "shrw $1, %%ax\n\t"              /* u >> 2 */                             \
+            "addw %%ax, %%dx\n\t"                                                     \
+            "rcrw $1, %%dx\n\t"                                                       \
+            "shrw $5, %%dx\n\t"              /* the bank in the page */               \
+            "popw %%ax\n\t"                                                           \
+            "jmp .Lpf_fb_offset\n"                                                    \
+            ".Lpf_fb_narrow:\n\t"                                                     \
+            "subw %%ax, %%cx\n\t"                                                     \
+            "movw %%cx, %%bp\n\t"                                                     \
+            "addw %%bp, %%bp\n\t"            /* the width less 1, twice */            \
+            "movb 22(%%esp), %%al\n\t"                                                \
+            "jmp *.Lpf_fb_narrow_rows(%%bp)\n"                                        \
+            ".Lpf_fb_wider:\n\t"                                                      \
+            "pushw %%ds\n\t"                                                          \
+            "popw %%es\n\t"                                                           \
+            "cld\n\t"                                                                 \
+            "jmp *.Lpf_fb_wider_rows(%%bp)\n\t"                                       \
+            ".irp width, 1, 2, 3, 4\n"                                                \
+            ".Lpf_fb_narrow_\\width:\n\t"                                             \
+            "pf_narrow_rows \\width, pf_fill_box_done\n\t"                            \
+            ".endr\n\t"                                                               \
+            ".irp lead, 0, 1, 2, 3\n\t"                                               \
+            ".irp tail, 0, 1, 2, 3\n"                                                 \
+            ".Lpf_fb_wide_\\lead\\()_\\tail:\n\t"                                     \
+            "pf_wide_rows \\lead, \\tail, pf_fill_box_done\n"                         \
+            ".Lpf_fb_wider_\\lead\\()_\\tail:\n\t"                                    \
+            "pf_wider_rows \\lead, \\tail, pf_fill_box_string_done\n\t"               \
+            ".endr\n\t"                                                               \
+            ".endr\n\t"                                                               \
+            ".size fill_box_work, . - fill_box_work\n\t"                              \
+            ".pushsection .rodata\n\t"                                                \
+            ".p2align 1\n"                                                            \
+            ".Lpf_fb_narrow_rows:\n\t"                                                \
+            ".word .Lpf_fb_narrow_1, .Lpf_fb_narrow_2, .Lpf_fb_narrow_3\n\t"          \
+            ".word .Lpf_fb_narrow_4\n"                                                \
+            ".Lpf_fb_wide:\n\t"                                                       \
+            ".irp lead, 0, 1, 2, 3\n\t"                                               \
+            ".irp tail, 0, 1, 2, 3\n\t"                                               \
+            ".word .Lpf_fb_wide_\\lead\\()_\\tail\n\t"                                \
+            ".endr\n\t"                                                               \
+            ".endr\n"                                                                 \
+            ".Lpf_fb_wider_rows:\n\t"                                                 \
+            ".irp lead, 0, 1, 2, 3\n\t"                                               \
+            ".irp tail, 0, 1, 2, 3\n\t"                                               \
+            ".word .Lpf_fb_wider_\\lead\\()_\\tail\n\t"                               \
+            ".endr\n\t"                                                               \
+            ".endr\n\t"                                                               \
+            ".popsection\n\t"                                                         \
+            PF_ASM_FILL_ROWS_PURGE                                                    \
+            ".purgem pf_fill_box_done\n\t"                                            \
+            ".purgem pf_fill_box_string_done\n\t"                                     \
+            ".popsection"                                                             \
+            :                                                                         \
+            : [fn] "i"(routine), [vram] "i"(PF_VRAM_SEG), [banks] "i"(PF_BANK_SEG),   \
+              PF_ASM_BANK_OPERANDS);                                                  \
+    }
+// clang-format on
