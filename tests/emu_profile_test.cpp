@@ -253,13 +253,13 @@ TEST(EmuProfileTest, ACallsProfileIsItsRoutineAndWhatItCalls)
         pc98::CallOptions o;
         o.clock.cpu = cpu;
         auto plain = pc98test::new_machine();
-        const pc98::CallResult bare = lib.call(*plain, "fill_box", {10, 20, 57, 31, 7, 0}, o);
+        const pc98::CallResult bare = lib.call(*plain, "clear_pages", {7, 0}, o);
         ASSERT_TRUE(bare.ok) << bare.error;
         EXPECT_TRUE(bare.profile.empty());
         o.profile = true;
         for (int twice = 0; twice < 2; twice++) {
             auto m = pc98test::new_machine();
-            const pc98::CallResult r = lib.call(*m, "fill_box", {10, 20, 57, 31, 7, 0}, o);
+            const pc98::CallResult r = lib.call(*m, "clear_pages", {7, 0}, o);
             ASSERT_TRUE(r.ok) << r.error;
             // Profiled or not, the call is the same; each call's profile its own.
             EXPECT_EQ(r.instructions, bare.instructions);
@@ -274,8 +274,8 @@ TEST(EmuProfileTest, ACallsProfileIsItsRoutineAndWhatItCalls)
                 EXPECT_EQ(clocks, r.clocks);
             }
             const pc98::ProfileRow* caller = row(r.profile, "(no symbol)");
-            const pc98::ProfileRow* box = row(r.profile, "fill_box");
-            const pc98::ProfileRow* work = row(r.profile, "fill_box_work");
+            const pc98::ProfileRow* box = row(r.profile, "clear_pages");
+            const pc98::ProfileRow* work = row(r.profile, "clear_pages_work");
             ASSERT_NE(caller, nullptr);
             ASSERT_NE(box, nullptr);
             ASSERT_NE(work, nullptr);
@@ -287,7 +287,8 @@ TEST(EmuProfileTest, ACallsProfileIsItsRoutineAndWhatItCalls)
             EXPECT_EQ(box->total.instructions + caller->self.instructions, r.instructions);
             // The routine's frame is a few instructions round its work.
             EXPECT_LT(box->self.instructions, 10u);
-            EXPECT_GT(work->self.instructions, 12u * 5);  // 12 rows of stores at the least
+            // A page's 400 rows by rep stosl, which counts each store.
+            EXPECT_GT(work->self.instructions, 3u * 0x4000);
         }
     }
 }

@@ -28,15 +28,17 @@
 // as everywhere in this one-segment program; the tables are read through SS
 // (BP's segment), the program's own.
 //
-// The frame keeps the caller's flags round the work (as keep_flags.h's
-// does); the work has x1 in AX, y1 in DX, x2 in CX, and y2, the colour and
-// the page in the stack slots above the frame's return, the saved flags and
-// the caller's return. Emitted, like the frames, by a function in a section
-// that com.ld discards.
+// The routine keeps the caller's flags itself, pushfl first and popfl last
+// before the return, with no call of a work function between (the call and
+// its return are some 10 clocks a box on the 486, 20 on the 386). x1 is in
+// AX, y1 in DX, x2 in CX, and y2, the colour and the page in the stack slots
+// above the saved flags and the caller's return. Emitted, like the
+// flag-keeping frames, by a function in a section that com.ld discards.
 // clang-format off
 
 // The ways out: DS (and ES after string stores) the stack's segment again,
-// the saved registers, the return to the frame.
+// the saved registers, the caller's flags, the return popping the three
+// slots.
 #define PF_FILL_BOX_DONE_MACROS \
     ".macro pf_fill_box_done\n\t"      \
     "movw %%ss, %%bp\n\t"              \
@@ -44,7 +46,8 @@
     "popw %%bp\n\t"                    \
     "popw %%di\n\t"                    \
     "popw %%bx\n\t"                    \
-    "retl\n\t"                         \
+    "popfl\n\t"                        \
+    "retl $12\n\t"                     \
     ".endm\n\t"                        \
     ".macro pf_fill_box_string_done\n\t" \
     "movw %%ss, %%bp\n\t"              \
@@ -53,7 +56,8 @@
     "popw %%bp\n\t"                    \
     "popw %%di\n\t"                    \
     "popw %%bx\n\t"                    \
-    "retl\n\t"                         \
+    "popfl\n\t"                        \
+    "retl $12\n\t"                     \
     ".endm\n\t"
 
 #define PF_FILL_BOX(routine)                                                          \
@@ -66,16 +70,10 @@
             ".type %c[fn], @function\n"                                               \
             "%c[fn]:\n\t"                                                             \
             "pushfl\n\t"                                                              \
-            "calll fill_box_work\n\t"                                                 \
-            "popfl\n\t"                                                               \
-            "retl $12\n\t"                                                            \
-            ".size %c[fn], . - %c[fn]\n\t"                                            \
-            ".type fill_box_work, @function\n"                                        \
-            "fill_box_work:\n\t"                                                      \
             "pushw %%bx\n\t"                                                          \
             "pushw %%di\n\t"                                                          \
             "pushw %%bp\n\t"                                                          \
-            "movw 18(%%esp), %%bx\n\t"       /* y2, past BP, DI, BX and 3 slots */    \
+            "movw 14(%%esp), %%bx\n\t"       /* y2, past BP, DI, BX, flags, return */ \
             "cmpw %%ax, %%cx\n\t"                                                     \
             "jb .Lpf_fb_swap_x\n"                                                     \
             ".Lpf_fb_x:\n\t"                                                          \
@@ -95,7 +93,7 @@
             "shlw $7, %%di\n\t"                                                       \
             "addw %%ax, %%di\n\t"                                                     \
             "andw $0x7FFF, %%di\n\t"         /* the write position */                 \
-            "movw 26(%%esp), %%bp\n\t"       /* the page */                           \
+            "movw 22(%%esp), %%bp\n\t"       /* the page */                           \
             "leaw (%%edx,%%ebp,8), %%dx\n\t" /* the bank */                           \
             "movw %[banks], %%bp\n\t"                                                 \
             "movw %%bp, %%gs\n\t"                                                     \
@@ -118,7 +116,7 @@
             "shlw $2, %%ax\n\t"                                                       \
             "addw %%ax, %%bp\n\t"                                                     \
             "addw %%bp, %%bp\n\t"            /* the loop's place in the tables */     \
-            "movb 22(%%esp), %%al\n\t"       /* the colour */                         \
+            "movb 18(%%esp), %%al\n\t"       /* the colour */                         \
             "movb %%al, %%ah\n\t"                                                     \
             "movw %%ax, %%dx\n\t"                                                     \
             "shll $16, %%eax\n\t"                                                     \
@@ -148,7 +146,7 @@
             "subw %%ax, %%cx\n\t"                                                     \
             "movw %%cx, %%bp\n\t"                                                     \
             "addw %%bp, %%bp\n\t"            /* the width less 1, twice */            \
-            "movb 22(%%esp), %%al\n\t"                                                \
+            "movb 18(%%esp), %%al\n\t"                                                \
             "jmp *.Lpf_fb_narrow_rows(%%bp)\n"                                        \
             ".Lpf_fb_wider:\n\t"                                                      \
             "pushw %%ds\n\t"                                                          \
@@ -167,7 +165,7 @@
             "pf_wider_rows \\lead, \\tail, pf_fill_box_string_done\n\t"               \
             ".endr\n\t"                                                               \
             ".endr\n\t"                                                               \
-            ".size fill_box_work, . - fill_box_work\n\t"                              \
+            ".size %c[fn], . - %c[fn]\n\t"                                            \
             ".pushsection .rodata\n\t"                                                \
             ".p2align 1\n"                                                            \
             ".Lpf_fb_narrow_rows:\n\t"                                                \
