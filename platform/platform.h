@@ -43,7 +43,8 @@
 // A backend may also replace a loop of the drawing code (graphics/) with its
 // own: it defines the loop and the macro PF_HAVE_<LOOP> (PF_HAVE_VRAM_LINE_WALK,
 // PF_HAVE_VRAM_FILL_ROWS), or a whole routine (PF_HAVE_VRAM_PUT_PIXEL,
-// PF_HAVE_VRAM_FILL_BOX, PF_HAVE_DRAW_BOX), and the portable form is left out.
+// PF_HAVE_VRAM_FILL_BOX, PF_HAVE_DRAW_BOX, PF_HAVE_DRAW_LINE), and the portable
+// form is left out.
 #pragma once
 
 #include <stdint.h>
