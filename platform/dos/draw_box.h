@@ -1,6 +1,8 @@
 // draw_box of graphics/outline.cpp as a routine of assembly.
 #pragma once
 
+#include "first_pixel.h"
+
 #define PF_HAVE_DRAW_BOX
 
 // One vertical edge of outline.cpp: `count` (CX) byte stores of AL down from
@@ -88,11 +90,7 @@
             "pushw %%bp\n\t" /* y2 - y1 */                                                \
             "cmpb $0x32, %%dh\n\t"                                                        \
             "jae 30f\n\t"                                                                 \
-            "leaw (%%edx,%%edx,4), %%di\n\t" /* 5y */                                     \
-            "movw %%ax, %%dx\n\t"                                                         \
-            "shrw $7, %%dx\n\t"                                                           \
-            "addw %%di, %%dx\n\t"                                                         \
-            "shrw $8, %%dx\n" /* the bank in the page */                                  \
+            PF_ASM_ROW_BANK /* 5y, and the bank in the page */                            \
             "3:\n\t"                                                                      \
             "movw %[banks], %%bx\n\t"                                                     \
             "movw %%bx, %%gs\n\t"                                                         \
@@ -165,16 +163,7 @@
             "popfl\n\t"                                                                   \
             "retl $12\n"                                                                  \
             "30:\n\t" /* rows from 12800 on: the sum's bits from 8 up with the carries */ \
-            "leaw (%%edx,%%edx,4), %%di\n\t"                                              \
-            "pushw %%ax\n\t"                                                              \
-            "shrw $7, %%ax\n\t"                                                           \
-            "addw %%dx, %%ax\n\t"                                                         \
-            "rcrw $1, %%ax\n\t"                                                           \
-            "shrw $1, %%ax\n\t"                                                           \
-            "addw %%ax, %%dx\n\t"                                                         \
-            "rcrw $1, %%dx\n\t"                                                           \
-            "shrw $5, %%dx\n\t"                                                           \
-            "popw %%ax\n\t"                                                               \
+            PF_ASM_FAR_ROW_BANK("%%ax", "pushw %%ax\n\t", "popw %%ax\n\t")                \
             "jmp 3b\n"                                                                    \
             "31:\n\t"                                                                     \
             "xchgw %%ax, %%cx\n\t"                                                        \

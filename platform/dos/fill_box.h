@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fill_rows.h"
+#include "first_pixel.h"
 
 #define PF_HAVE_VRAM_FILL_BOX
 
@@ -14,11 +15,8 @@
 // 16-bit pushes, and the loop found by one jump through a table of its lead
 // and tail.
 //
-// The address is put_pixel's (put_pixel.h): 640y + x = 128(5y) + x, the
-// window offset the low 15 bits of (5y << 7) + x, the bank in the page
-// (5y + (x >> 7)) >> 8 while 5y + 511 fits in 16 bits (y below 12800), past
-// that by the carries of S = 4y + u, u = y + (x >> 7): S >> 8 is
-// (y + (u >> 2)) >> 6.
+// The address is put_pixel's (first_pixel.h), the rows from 12800 on out
+// of line.
 //
 // A wide row is lead bytes, groups and tail bytes: lead = -x1 AND 3 and
 // rest = width - lead = 4 groups + tail. Up to eight groups are stored by
@@ -84,11 +82,7 @@
             "incw %%bx\n\t"                  /* the rows */                           \
             "cmpb $0x32, %%dh\n\t"                                                    \
             "jae .Lpf_fb_far_row\n\t"                                                 \
-            "leaw (%%edx,%%edx,4), %%di\n\t" /* 5y */                                 \
-            "movw %%ax, %%dx\n\t"                                                     \
-            "shrw $7, %%dx\n\t"                                                       \
-            "addw %%di, %%dx\n\t"                                                     \
-            "shrw $8, %%dx\n"                /* the bank in the page */               \
+            PF_ASM_ROW_BANK /* 5y, and the bank in the page */                        \
             ".Lpf_fb_offset:\n\t"                                                     \
             "shlw $7, %%di\n\t"                                                       \
             "addw %%ax, %%di\n\t"                                                     \
@@ -131,16 +125,7 @@
             "xchgw %%dx, %%bx\n\t"                                                    \
             "jmp .Lpf_fb_y\n"                                                         \
             ".Lpf_fb_far_row:\n\t"                                                    \
-            "leaw (%%edx,%%edx,4), %%di\n\t" /* 5y, its low 16 bits */                \
-            "pushw %%ax\n\t"                                                          \
-            "shrw $7, %%ax\n\t"                                                       \
-            "addw %%dx, %%ax\n\t"                                                     \
-            "rcrw $1, %%ax\n\t"                                                       \
-            "shrw $1, %%ax\n\t"              /* u >> 2 */                             \
-            "addw %%ax, %%dx\n\t"                                                     \
-            "rcrw $1, %%dx\n\t"                                                       \
-            "shrw $5, %%dx\n\t"              /* the bank in the page */               \
-            "popw %%ax\n\t"                                                           \
+            PF_ASM_FAR_ROW_BANK("%%ax", "pushw %%ax\n\t", "popw %%ax\n\t")            \
             "jmp .Lpf_fb_offset\n"                                                    \
             ".Lpf_fb_narrow:\n\t"                                                     \
             "subw %%ax, %%cx\n\t"                                                     \

@@ -2,6 +2,8 @@
 // its four walks and the caller's flags kept round them.
 #pragma once
 
+#include "first_pixel.h"
+
 #define PF_HAVE_DRAW_LINE
 
 // The walk of line.cpp, access for access. Its error term E (the term after
@@ -160,15 +162,7 @@
             PF_LINE_WALK(tl, "%%bx", "%%cx", "addw $640, %%di", "addw $639, %%di",           \
                          PF_ASM_BANK_UP("%%di"))                                             \
             "3:\n\t"                                                                         \
-            "leaw (%%edx,%%edx,4), %%di\n\t" /* 5yu, its low 16 bits */                      \
-            "movw %%ax, %%si\n\t"                                                            \
-            "shrw $7, %%si\n\t"                                                              \
-            "addw %%dx, %%si\n\t"                                                            \
-            "rcrw $1, %%si\n\t"                                                              \
-            "shrw $1, %%si\n\t"                                                              \
-            "addw %%si, %%dx\n\t"                                                            \
-            "rcrw $1, %%dx\n\t"                                                              \
-            "shrw $5, %%dx\n\t"                                                              \
+            PF_ASM_FAR_ROW_BANK("%%si", "movw %%ax, %%si\n\t", "")                           \
             "movw %%dx, %%si\n\t"                                                            \
             "movw 20(%%esp), %%dx\n\t"                                                       \
             "shlw $3, %%dx\n\t"                                                              \

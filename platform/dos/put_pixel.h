@@ -1,17 +1,13 @@
 // put_pixel of graphics/pixel.cpp as a routine of assembly.
 #pragma once
 
+#include "first_pixel.h"
+
 #define PF_HAVE_VRAM_PUT_PIXEL
 
 // The pixel of pixel.cpp, access for access: bank register A, then the byte
-// through FS. The address in 16-bit arithmetic, the 32-bit address form only
-// in lea: 640y + x = 128(5y) + x, so the window offset is the low 15 bits of
-// (5y << 7) + x, exact for any x and y, and the bank in the page
-// (5y + (x >> 7)) >> 8, exact while 5y + 511 fits in 16 bits: y below 12800
-// here, far past the screen. A row from there on (a caller's -1 is 65535)
-// takes the path out of line, which forms the 19-bit sum's bits from 8 up
-// with the carries: S = 4y + u with u = y + (x >> 7), so S >> 8 is
-// (y + (u >> 2)) >> 6, each sum one carry past 16 bits.
+// through FS. The address in 16-bit arithmetic (first_pixel.h), a row from
+// 12800 on by the path out of line.
 //
 // The whole routine is assembly (x in AX, y in DX, the colour in CX, the
 // page in the stack slot above the return address, popped by the return):
@@ -29,11 +25,7 @@
             "pushw %%di\n\t"                                                          \
             "cmpb $0x32, %%dh\n\t"                                                    \
             "jae 3f\n\t"                                                              \
-            "leaw (%%edx,%%edx,4), %%di\n\t" /* 5y */                                 \
-            "movw %%ax, %%dx\n\t"                                                     \
-            "shrw $7, %%dx\n\t"                                                       \
-            "addw %%di, %%dx\n\t"                                                     \
-            "shrw $8, %%dx\n" /* the bank in the page */                              \
+            PF_ASM_ROW_BANK /* 5y, and the bank in the page */                        \
             "2:\n\t"                                                                  \
             "shlw $7, %%di\n\t"                                                       \
             "addw %%ax, %%di\n\t"                                                     \
@@ -49,16 +41,7 @@
             "popw %%di\n\t"                                                           \
             "retl $4\n"                                                               \
             "3:\n\t"                                                                  \
-            "leaw (%%edx,%%edx,4), %%di\n\t" /* 5y, its low 16 bits */                \
-            "pushw %%ax\n\t"                                                          \
-            "shrw $7, %%ax\n\t"                                                       \
-            "addw %%dx, %%ax\n\t"                                                     \
-            "rcrw $1, %%ax\n\t"                                                       \
-            "shrw $1, %%ax\n\t" /* u >> 2 */                                          \
-            "addw %%ax, %%dx\n\t"                                                     \
-            "rcrw $1, %%dx\n\t"                                                       \
-            "shrw $5, %%dx\n\t" /* the bank in the page */                            \
-            "popw %%ax\n\t"                                                           \
+            PF_ASM_FAR_ROW_BANK("%%ax", "pushw %%ax\n\t", "popw %%ax\n\t")            \
             "jmp 2b\n\t"                                                              \
             ".size %c[fn], . - %c[fn]\n\t"                                            \
             ".popsection"                                                             \
