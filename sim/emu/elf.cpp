@@ -131,4 +131,13 @@ bool read_elf(const char* path, ElfFile& out, char* msg, size_t n)
     return true;
 }
 
+std::string elf_beside(const char* com_path)
+{
+    std::string s = com_path;
+    const size_t slash = s.rfind('/');
+    const size_t dot = s.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) s.erase(dot);
+    return s + ".elf";
+}
+
 }  // namespace pc98

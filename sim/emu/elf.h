@@ -47,4 +47,8 @@ bool read_elf(const char* path, ElfFile& out, char* msg, size_t msg_size);
 // "_Z8fill_boxtttttt" -> "fill_box"; anything else as it is.
 std::string plain_name(const char* sym);
 
+// The ELF beside a .COM: DEMO.COM -> DEMO.elf (the name's extension, of any
+// case, replaced; added when there is none).
+std::string elf_beside(const char* com_path);
+
 }  // namespace pc98

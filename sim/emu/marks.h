@@ -13,7 +13,6 @@
 
 #include "elf.h"
 #include "emu.h"
-#include "profile.h"  // elf_beside
 
 namespace pc98 {
 

@@ -307,13 +307,4 @@ std::vector<ProfileRow> Profiler::rows() const
     return out;
 }
 
-std::string elf_beside(const char* com_path)
-{
-    std::string s = com_path;
-    const size_t slash = s.rfind('/');
-    const size_t dot = s.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) s.erase(dot);
-    return s + ".elf";
-}
-
 }  // namespace pc98

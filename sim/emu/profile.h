@@ -99,8 +99,4 @@ void write_profile_text(std::FILE* f, const Profiler& p, const ProfileHeading& h
 // (of the run's clocks, or its instructions when nothing was clocked).
 void write_profile_json(std::FILE* f, const Profiler& p, const ProfileHeading& h);
 
-// The ELF beside a .COM: DEMO.COM -> DEMO.elf (the name's extension, of any
-// case, replaced; added when there is none).
-std::string elf_beside(const char* com_path);
-
 }  // namespace pc98
