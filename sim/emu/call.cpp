@@ -164,6 +164,18 @@ void DosLibrary::Impl::on_store(uc_engine*, uc_mem_type, uint64_t address, int s
         d.result->store_log.push_back(Store{(uint32_t)address, (uint8_t)size, (uint32_t)value});
 }
 
+// The offset of the instruction's opcode at `at` in the segment, past up to
+// four operand- and address-size prefixes; `op32` (if given) set when an
+// operand-size prefix is among them.
+static uint32_t past_size_prefixes(const uint8_t* memory, uint32_t at, bool* op32 = nullptr)
+{
+    for (int i = 0; i < 4 && (memory[at] == 0x66 || memory[at] == 0x67); i++) {
+        if (memory[at] == 0x66 && op32) *op32 = true;
+        at = (at + 1) & 0xFFFF;
+    }
+    return at;
+}
+
 // A `ret` (near, 16- or 32-bit, with or without a count) reading the call's
 // return address: the routine returns, and the run stops after it.
 void DosLibrary::Impl::on_load(uc_engine* uc, uc_mem_type, uint64_t address, int, int64_t,
@@ -174,9 +186,7 @@ void DosLibrary::Impl::on_load(uc_engine* uc, uc_mem_type, uint64_t address, int
     uint32_t eip = 0;
     uc_reg_read(uc, UC_X86_REG_EIP, &eip);
     const uint32_t ip = (eip >= PROGRAM ? eip - PROGRAM : eip) & 0xFFFF;
-    uint32_t at = ip;
-    for (int i = 0; i < 4 && (d.memory[at] == 0x66 || d.memory[at] == 0x67); i++)
-        at = (at + 1) & 0xFFFF;
+    const uint32_t at = past_size_prefixes(d.memory.get(), ip);
     if (d.memory[at] == 0xC3 || d.memory[at] == 0xC2) {
         d.stopped_ret = (int32_t)ip;
         uc_emu_stop(uc);
@@ -189,12 +199,8 @@ void DosLibrary::Impl::on_load(uc_engine* uc, uc_mem_type, uint64_t address, int
 void DosLibrary::Impl::finish_return(Engine& e)
 {
     if (stopped_ret < 0) return;
-    uint32_t at = (uint32_t)stopped_ret;
     bool op32 = false;
-    for (int i = 0; i < 4 && (memory[at] == 0x66 || memory[at] == 0x67); i++) {
-        if (memory[at] == 0x66) op32 = true;
-        at = (at + 1) & 0xFFFF;
-    }
+    const uint32_t at = past_size_prefixes(memory.get(), (uint32_t)stopped_ret, &op32);
     uint32_t esp = e.reg(UC_X86_REG_ESP);
     if (esp != return_slot) return;
     uint32_t target = 0;
