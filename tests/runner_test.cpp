@@ -282,6 +282,19 @@ TEST(ConsoleStream, DecodesShiftJisByteByByteAndPassesWhatDoesNotDecode)
 
 // Every numeric option takes digits and nothing else, in range; anything
 // else is bad usage, with nothing run.
+// parse_run_options of `args` after the program's own name; `shown` gets
+// them quoted, for a failure's message.
+int parse(const std::vector<const char*>& args, bool emulator, pc98::RunOptions& o,
+          std::string& shown)
+{
+    std::vector<char*> argv{(char*)"runner"};
+    for (const char* a : args) {
+        argv.push_back((char*)a);
+        shown += std::string(" '") + a + "'";
+    }
+    return pc98::parse_run_options((int)argv.size(), argv.data(), emulator, o);
+}
+
 TEST(RunOptions, NumbersAreParsedStrictly)
 {
     const struct {
@@ -330,15 +343,9 @@ TEST(RunOptions, NumbersAreParsedStrictly)
         {true, {"--ram-wait", "1001", "P"}},
     };
     for (const auto& c : bad) {
-        std::vector<char*> argv{(char*)"runner"};
         std::string shown;
-        for (const char* a : c.args) {
-            argv.push_back((char*)a);
-            shown += std::string(" '") + a + "'";
-        }
         pc98::RunOptions o;
-        EXPECT_EQ(pc98::parse_run_options((int)argv.size(), argv.data(), c.emulator, o), 64)
-            << shown;
+        EXPECT_EQ(parse(c.args, c.emulator, o, shown), 64) << shown;
     }
 
     const char* good[] = {"runner",
@@ -389,15 +396,9 @@ TEST(RunOptions, ADoubleDashEndsTheOptions)
         {false, {"--", "--no-png"}, 64, nullptr},
     };
     for (const auto& c : cases) {
-        std::vector<char*> argv{(char*)"runner"};
         std::string shown;
-        for (const char* a : c.args) {
-            argv.push_back((char*)a);
-            shown += std::string(" '") + a + "'";
-        }
         pc98::RunOptions o;
-        ASSERT_EQ(pc98::parse_run_options((int)argv.size(), argv.data(), c.emulator, o), c.code)
-            << shown;
+        ASSERT_EQ(parse(c.args, c.emulator, o, shown), c.code) << shown;
         if (c.code == -1) {
             EXPECT_STREQ(o.program ? o.program : "", c.program ? c.program : "") << shown;
         }
