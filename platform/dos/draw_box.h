@@ -1,6 +1,7 @@
 // draw_box of graphics/outline.cpp as a routine of assembly.
 #pragma once
 
+#include "asm_routine.h"
 #include "first_pixel.h"
 
 #define PF_HAVE_DRAW_BOX
@@ -67,12 +68,9 @@
 // frame to keep apart from them. Emitted under the routine's own name by a
 // function in a section that com.ld discards.
 #define PF_DRAW_BOX(routine)                                                                \
-    __attribute__((used, section(".discard.frames"))) static void routine##_emitter()       \
+    PF_ASM_EMITTER(routine)                                                                 \
     {                                                                                       \
-        asm(".pushsection .text\n\t"                                                      \
-            ".globl %c[fn]\n\t"                                                           \
-            ".type %c[fn], @function\n"                                                   \
-            "%c[fn]:\n\t"                                                                 \
+        asm(PF_ASM_ROUTINE_BEGIN("")                                                      \
             "pushfl\n\t"                                                                  \
             "pushw %%si\n\t"                                                              \
             "pushw %%di\n\t"                                                              \
@@ -180,8 +178,7 @@
             "jmp 5b\n"                                                                    \
             "50:\n\t" PF_ASM_BANK_UP("%%di") "jmp 6b\n"                                   \
             "60:\n\t" PF_ASM_BANK_UP("%%di") "jmp 7b\n\t"                                 \
-            ".size %c[fn], . - %c[fn]\n\t"                                                \
-            ".popsection"                                                                 \
+            PF_ASM_ROUTINE_END                                                            \
             :                                                                             \
             : [fn] "i"(routine), [vram] "i"(PF_VRAM_SEG), [banks] "i"(PF_BANK_SEG),       \
               PF_ASM_BANK_OPERANDS); \

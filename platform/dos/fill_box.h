@@ -2,6 +2,7 @@
 // loops of fill_rows.h.
 #pragma once
 
+#include "asm_routine.h"
 #include "fill_rows.h"
 #include "first_pixel.h"
 
@@ -59,14 +60,11 @@
     ".endm\n\t"
 
 #define PF_FILL_BOX(routine)                                                          \
-    __attribute__((used, section(".discard.frames"))) static void routine##_emitter() \
+    PF_ASM_EMITTER(routine)                                                           \
     {                                                                                 \
-        asm(".pushsection .text\n\t"                                                  \
-            PF_ASM_FILL_ROWS_MACROS                                                   \
-            PF_FILL_BOX_DONE_MACROS                                                   \
-            ".globl %c[fn]\n\t"                                                       \
-            ".type %c[fn], @function\n"                                               \
-            "%c[fn]:\n\t"                                                             \
+        asm(PF_ASM_FILL_ROWS_MACROS                                                   \
+        PF_FILL_BOX_DONE_MACROS                                                       \
+        PF_ASM_ROUTINE_BEGIN("")                                                      \
             "pushfl\n\t"                                                              \
             "pushw %%bx\n\t"                                                          \
             "pushw %%di\n\t"                                                          \
@@ -150,7 +148,6 @@
             "pf_wider_rows \\lead, \\tail, pf_fill_box_string_done\n\t"               \
             ".endr\n\t"                                                               \
             ".endr\n\t"                                                               \
-            ".size %c[fn], . - %c[fn]\n\t"                                            \
             ".pushsection .rodata\n\t"                                                \
             ".p2align 1\n"                                                            \
             ".Lpf_fb_narrow_rows:\n\t"                                                \
@@ -172,7 +169,7 @@
             PF_ASM_FILL_ROWS_PURGE                                                    \
             ".purgem pf_fill_box_done\n\t"                                            \
             ".purgem pf_fill_box_string_done\n\t"                                     \
-            ".popsection"                                                             \
+            PF_ASM_ROUTINE_END                                                        \
             :                                                                         \
             : [fn] "i"(routine), [vram] "i"(PF_VRAM_SEG), [banks] "i"(PF_BANK_SEG),   \
               PF_ASM_BANK_OPERANDS);                                                  \

@@ -7,27 +7,23 @@
 // The routines are the library's (GFX_CALL: EAX, EDX, ECX, then 32-bit stack
 // slots that the routine pops). The registers pass through to the work.
 //
-// The frame is assembly in .text under the routine's own (mangled) name,
-// which the "i" operands print. The statement needs a function to stand in:
-// an emitter that is never called, in a section that com.ld discards.
+// The frame is assembly in .text under the routine's own (mangled) name
+// (asm_routine.h).
 #pragma once
 
+#include "asm_routine.h"
+
 // The frame of `routine`: pushfl, calll work, popfl, then `ret`.
-#define PF_FRAME(routine, work, ret)                                                        \
-    __attribute__((used, section(".discard.frames"))) static void routine##_frame_emitter() \
-    {                                                                                       \
-        asm(".pushsection .text\n\t"                                                        \
-            ".globl %c0\n\t"                                                                \
-            ".type %c0, @function\n"                                                        \
-            "%c0:\n\t"                                                                      \
-            "pushfl\n\t"                                                                    \
-            "calll %c1\n\t"                                                                 \
-            "popfl\n\t" ret                                                                 \
-            "\n\t"                                                                          \
-            ".size %c0, . - %c0\n\t"                                                        \
-            ".popsection"                                                                   \
-            :                                                                               \
-            : "i"(routine), "i"(work));                                                     \
+#define PF_FRAME(routine, work, ret)                 \
+    PF_ASM_EMITTER(routine)                          \
+    {                                                \
+        asm(PF_ASM_ROUTINE_BEGIN("")                 \
+            "pushfl\n\t"                             \
+            "calll %c[to]\n\t"                       \
+            "popfl\n\t" ret "\n\t"                   \
+            PF_ASM_ROUTINE_END                       \
+            :                                        \
+            : [fn] "i"(routine), [to] "i"(work));    \
     }
 
 #define PF_KEEP_FLAGS2(routine, work)              \

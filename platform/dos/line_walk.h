@@ -2,6 +2,7 @@
 // its four walks and the caller's flags kept round them.
 #pragma once
 
+#include "asm_routine.h"
 #include "first_pixel.h"
 
 #define PF_HAVE_DRAW_LINE
@@ -103,13 +104,9 @@
 // the direction: rightward when the lower x is above the upper one. Every
 // clock before the walk's first store is one the bus waits at 4 wait states.
 #define PF_DRAW_LINE(routine)                                                                \
-    __attribute__((used, section(".discard.frames"))) static void routine##_emitter()        \
+    PF_ASM_EMITTER(routine)                                                                  \
     {                                                                                        \
-        asm(".pushsection .text\n\t"                                                         \
-            ".p2align 4\n\t"                                                                 \
-            ".globl %c[fn]\n\t"                                                              \
-            ".type %c[fn], @function\n"                                                      \
-            "%c[fn]:\n\t"                                                                    \
+        asm(PF_ASM_ROUTINE_BEGIN(".p2align 4\n\t")                                           \
             "pushfw\n\t"                                                                     \
             "pushw %%si\n\t"                                                                 \
             "pushw %%di\n\t"                                                                 \
@@ -167,8 +164,7 @@
             "movw 20(%%esp), %%dx\n\t"                                                       \
             "shlw $3, %%dx\n\t"                                                              \
             "jmp 2b\n\t"                                                                     \
-            ".size %c[fn], . - %c[fn]\n\t"                                                   \
-            ".popsection"                                                                    \
+            PF_ASM_ROUTINE_END                                                               \
             :                                                                                \
             : [fn] "i"(routine), [vram] "i"(PF_VRAM_SEG), [banks] "i"(PF_BANK_SEG),          \
               PF_ASM_BANK_OPERANDS);                                                         \

@@ -1,6 +1,7 @@
 // put_pixel of graphics/pixel.cpp as a routine of assembly.
 #pragma once
 
+#include "asm_routine.h"
 #include "first_pixel.h"
 
 #define PF_HAVE_VRAM_PUT_PIXEL
@@ -15,13 +16,9 @@
 // would be 32-bit. Emitted like the flag-keeping frames, under the routine's
 // own name, by a function in a section that com.ld discards.
 #define PF_PUT_PIXEL(routine)                                                         \
-    __attribute__((used, section(".discard.frames"))) static void routine##_emitter() \
+    PF_ASM_EMITTER(routine)                                                           \
     {                                                                                 \
-        asm(".pushsection .text\n\t"                                                  \
-            ".p2align 4\n\t"                                                          \
-            ".globl %c[fn]\n\t"                                                       \
-            ".type %c[fn], @function\n"                                               \
-            "%c[fn]:\n\t"                                                             \
+        asm(PF_ASM_ROUTINE_BEGIN(".p2align 4\n\t")                                    \
             "pushw %%di\n\t"                                                          \
             "cmpb $0x32, %%dh\n\t"                                                    \
             "jae 3f\n\t"                                                              \
@@ -43,8 +40,7 @@
             "3:\n\t"                                                                  \
             PF_ASM_FAR_ROW_BANK("%%ax", "pushw %%ax\n\t", "popw %%ax\n\t")            \
             "jmp 2b\n\t"                                                              \
-            ".size %c[fn], . - %c[fn]\n\t"                                            \
-            ".popsection"                                                             \
+            PF_ASM_ROUTINE_END                                                        \
             :                                                                         \
             : [fn] "i"(routine), [vram] "i"(PF_VRAM_SEG), [banks] "i"(PF_BANK_SEG),   \
               [ba] "i"(BANK_A));                                                      \
