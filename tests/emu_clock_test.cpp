@@ -15,6 +15,7 @@
 #include "emu_support.h"
 #include "scratch.h"
 #include "sim/emu/clock_form.h"
+#include "sim/emu/decoder.h"
 #include "sim/emu/i386.h"
 
 namespace {
@@ -25,25 +26,12 @@ using pc98test::new_machine;
 const std::vector<uint8_t> COUNT_DOWN = {0xB9, 0xE8, 0x03, 0x49, 0x75, 0xFD,
                                          0xB8, 0x00, 0x4C, 0xCD, 0x21};
 
-// A disassembler as the clock model uses it, for single instructions.
-struct Decoder {
-    csh cs = 0;
-    cs_insn* insn = nullptr;
-    Decoder()
-    {
-        if (cs_open(CS_ARCH_X86, CS_MODE_16, &cs) != CS_ERR_OK) return;
-        cs_option(cs, CS_OPT_DETAIL, CS_OPT_ON);
-        insn = cs_malloc(cs);
-    }
-    ~Decoder()
-    {
-        if (insn) cs_free(insn, 1);
-        if (cs) cs_close(&cs);
-    }
+// The clock model's disassembler, for single instructions.
+struct Decoder : pc98::Decoder16 {
     bool decode(const uint8_t* bytes, size_t n)
     {
         uint64_t pc = 0x100;
-        return insn && cs_disasm_iter(cs, &bytes, &n, &pc, insn);
+        return ok() && next(&bytes, &n, &pc);
     }
 };
 

@@ -12,8 +12,6 @@
 // exit code and fault), so that two runs can be compared case by case.
 #include <gtest/gtest.h>
 
-#include <capstone/capstone.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -22,6 +20,7 @@
 
 #include "emu_support.h"
 #include "scratch.h"
+#include "sim/emu/decoder.h"
 #include "sim/emu/i386.h"
 
 namespace {
@@ -63,18 +62,6 @@ void put16(Bytes& b, uint16_t v)
 // before it runs; its operands point into a data area at 8000h.
 class StreamMaker {
 public:
-    StreamMaker()
-    {
-        if (cs_open(CS_ARCH_X86, CS_MODE_16, &cs_) != CS_ERR_OK) return;
-        cs_option(cs_, CS_OPT_DETAIL, CS_OPT_ON);
-        insn_ = cs_malloc(cs_);
-    }
-    ~StreamMaker()
-    {
-        if (insn_) cs_free(insn_, 1);
-        if (cs_) cs_close(&cs_);
-    }
-
     Bytes make(Rng& rng)
     {
         // mov bx, 8000h; mov si, 8100h; mov di, 8200h; mov bp, 8300h; xor ebx/esi/edi/ebp
@@ -103,10 +90,11 @@ private:
             const uint8_t* p = raw;
             size_t left = sizeof raw;
             uint64_t at = 0x100;
-            if (!insn_ || !cs_disasm_iter(cs_, &p, &left, &at, insn_)) continue;
-            if (pc98::i386_refuses(*insn_) || transfers(*insn_) != last) continue;
-            if (!last && absolute_memory(*insn_)) continue;
-            b.insert(b.end(), raw, raw + insn_->size);
+            if (!dis_.ok() || !dis_.next(&p, &left, &at)) continue;
+            const cs_insn& insn = *dis_.insn;
+            if (pc98::i386_refuses(insn) || transfers(insn) != last) continue;
+            if (!last && absolute_memory(insn)) continue;
+            b.insert(b.end(), raw, raw + insn.size);
             return;
         }
         b.push_back(last ? 0xC3 : 0x90);  // ret (to the PSP's int 20h), or nop
@@ -131,8 +119,7 @@ private:
         return false;
     }
 
-    csh cs_ = 0;
-    cs_insn* insn_ = nullptr;
+    pc98::Decoder16 dis_;
 };
 
 // A chain of far transfers, each of a random form through a random segment

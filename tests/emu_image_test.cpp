@@ -3,11 +3,11 @@
 // from the library archive that runs.
 #include "emu_support.h"
 
-#include <capstone/capstone.h>
 #include <elf.h>
 
 #include <cstring>
 
+#include "sim/emu/decoder.h"
 #include "sim/emu/i386.h"
 
 namespace {
@@ -25,15 +25,14 @@ std::string later_than_386(const uint8_t* code, size_t size, uint64_t org)
                                          0xB7, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF};
     static const char* const LATER_X87[] = {"fcmov",  "fcomi",  "fucomi",
                                             "fisttp", "fxsave", "fxrstor"};
-    csh cs;
-    if (cs_open(CS_ARCH_X86, CS_MODE_16, &cs) != CS_ERR_OK) return "capstone: cannot open";
-    cs_option(cs, CS_OPT_DETAIL, CS_OPT_ON);
-    cs_insn* insn = cs_malloc(cs);
+    pc98::Decoder16 dis;
+    if (!dis.ok()) return "capstone: cannot open";
+    const cs_insn* insn = dis.insn;
     std::string why;
     char at[64];
     while (size && why.empty()) {
         const uint64_t here = org;
-        if (!cs_disasm_iter(cs, &code, &size, &org, insn)) {
+        if (!dis.next(&code, &size, &org)) {
             std::snprintf(at, sizeof at, "%04llX: undecodable byte %02X", (unsigned long long)here,
                           *code);
             why = at;
@@ -57,8 +56,6 @@ std::string later_than_386(const uint8_t* code, size_t size, uint64_t org)
                 why = text;
         }
     }
-    cs_free(insn, 1);
-    cs_close(&cs);
     return why;
 }
 
@@ -66,20 +63,17 @@ std::string later_than_386(const uint8_t* code, size_t size, uint64_t org)
 // it runs, else the first refusal.
 std::string runner_refuses(const uint8_t* code, size_t size)
 {
-    csh cs;
-    if (cs_open(CS_ARCH_X86, CS_MODE_16, &cs) != CS_ERR_OK) return "capstone: cannot open";
-    cs_option(cs, CS_OPT_DETAIL, CS_OPT_ON);
-    cs_insn* insn = cs_malloc(cs);
+    pc98::Decoder16 dis;
+    if (!dis.ok()) return "capstone: cannot open";
+    const cs_insn* insn = dis.insn;
     uint64_t at = 0x100;
     std::string why;
     while (size && why.empty()) {
-        if (!cs_disasm_iter(cs, &code, &size, &at, insn))
+        if (!dis.next(&code, &size, &at))
             why = "undecodable";
         else if (const char* refused = pc98::i386_refuses(*insn))
             why = std::string(insn->mnemonic) + ": " + refused;
     }
-    cs_free(insn, 1);
-    cs_close(&cs);
     return why;
 }
 

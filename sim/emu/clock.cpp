@@ -1,7 +1,5 @@
 #include "clock.h"
 
-#include <capstone/capstone.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,6 +8,7 @@
 #include "bus.h"
 #include "clock_table.h"
 #include "clock_form.h"
+#include "decoder.h"
 
 namespace pc98 {
 
@@ -55,8 +54,7 @@ struct Btb {
 
 struct ClockCounter::Impl {
     Cpu cpu;
-    csh cs = 0;
-    cs_insn* insn = nullptr;
+    Decoder16 dis;
     std::unique_ptr<BlockCost[]> blocks{new BlockCost[SEGMENT_SIZE]()};
     std::unique_ptr<Btb[]> btb{new Btb[SEGMENT_SIZE]()};
     BlockCost* prev = nullptr;  // the block that ran last
@@ -73,17 +71,7 @@ struct ClockCounter::Impl {
     uint32_t span = 0;       // its fixed price
     uint64_t insn_time = 0;  // when the running instruction's next access may go
 
-    Impl(Cpu c, const ClockConfig& cfg) : cpu(c), bus(c, cfg.vram_wait, cfg.ram_wait)
-    {
-        if (cs_open(CS_ARCH_X86, CS_MODE_16, &cs) != CS_ERR_OK) return;
-        cs_option(cs, CS_OPT_DETAIL, CS_OPT_ON);
-        insn = cs_malloc(cs);
-    }
-    ~Impl()
-    {
-        if (insn) cs_free(insn, 1);
-        if (cs) cs_close(&cs);
-    }
+    Impl(Cpu c, const ClockConfig& cfg) : cpu(c), bus(c, cfg.vram_wait, cfg.ram_wait) {}
 
     bool cost(uint16_t off, uint32_t size, const uint8_t* code, BlockCost& b, char* err, size_t n);
 
@@ -110,7 +98,7 @@ struct ClockCounter::Impl {
 bool ClockCounter::Impl::cost(uint16_t off, uint32_t size, const uint8_t* code, BlockCost& b,
                               char* err, size_t n)
 {
-    if (!insn) {
+    if (!dis.ok()) {
         std::snprintf(err, n, "clock model: the disassembler cannot be opened");
         return false;
     }
@@ -119,13 +107,13 @@ bool ClockCounter::Impl::cost(uint16_t off, uint32_t size, const uint8_t* code, 
     uint64_t pc = off;
     Form forms[MAX_BLOCK_FORMS];
     int count = 0;
-    while (left && count < MAX_BLOCK_FORMS && cs_disasm_iter(cs, &p, &left, &pc, insn)) {
+    while (left && count < MAX_BLOCK_FORMS && dis.next(&p, &left, &pc)) {
         Form& f = forms[count++];
         if (cpu == Cpu::None) {
             f = Form{};
-            f.offset = (uint16_t)insn->address;
+            f.offset = (uint16_t)dis.insn->address;
             f.clocks = 1;
-        } else if (!describe(cs, *insn, cpu, f, err, n)) {
+        } else if (!describe(dis.cs, *dis.insn, cpu, f, err, n)) {
             return false;
         }
     }

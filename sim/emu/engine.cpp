@@ -1,6 +1,5 @@
 #include "engine.h"
 
-#include <capstone/capstone.h>
 #include <setjmp.h>
 #include <signal.h>
 
@@ -8,6 +7,7 @@
 #include <cstring>
 
 #include "../machine/observer.h"
+#include "decoder.h"
 #include "emu.h"
 #include "i386.h"
 #include "profile.h"
@@ -21,8 +21,7 @@ struct Engine::Impl {
     Profiler* profile = nullptr;    // told of every block, when one is attached
     InterruptService interrupts;
     uc_engine* uc = nullptr;
-    csh cs = 0;
-    cs_insn* insn = nullptr;
+    Decoder16 dis;
     uint8_t* memory = nullptr;  // the segment
     uint32_t read_only = 0;
     uint64_t instructions = 0;      // executed in this run
@@ -70,8 +69,6 @@ struct Engine::Impl {
 
     ~Impl()
     {
-        if (insn) cs_free(insn, 1);
-        if (cs) cs_close(&cs);
         if (uc && !broken) uc_close(uc);  // a broken engine is left as it is
     }
 
@@ -481,7 +478,7 @@ bool Engine::Impl::first_sight(uint16_t off, uint32_t size)
     uint16_t far_return = 0;
     while (left) {
         const uint16_t at = (uint16_t)pc;
-        if (!cs_disasm_iter(cs, &bytes, &left, &pc, insn)) {
+        if (!dis.next(&bytes, &left, &pc)) {
             char msg[120];
             std::snprintf(msg, sizeof msg, "%02X %02X at %04X:%04X: not an instruction of the 386",
                           memory[at], memory[(uint16_t)(at + 1)], SEGMENT, at);
@@ -489,12 +486,12 @@ bool Engine::Impl::first_sight(uint16_t off, uint32_t size)
             return false;
         }
         n++;
-        far_return = insn->id == X86_INS_RETF ? (uint16_t)(at + 1) : 0;
-        access[at] = i386_access(*insn);
-        if (const char* why = i386_refuses(*insn)) {
+        far_return = dis.insn->id == X86_INS_RETF ? (uint16_t)(at + 1) : 0;
+        access[at] = i386_access(*dis.insn);
+        if (const char* why = i386_refuses(*dis.insn)) {
             char msg[320];
-            std::snprintf(msg, sizeof msg, "%s%s%s at %04X:%04X: %s", insn->mnemonic,
-                          insn->op_str[0] ? " " : "", insn->op_str, SEGMENT, at, why);
+            std::snprintf(msg, sizeof msg, "%s%s%s at %04X:%04X: %s", dis.insn->mnemonic,
+                          dis.insn->op_str[0] ? " " : "", dis.insn->op_str, SEGMENT, at, why);
             fault(msg);
             return false;
         }
@@ -520,8 +517,8 @@ bool Engine::Impl::lost_far_return()
     const uint8_t* bytes = memory + at;
     size_t left = SEGMENT_SIZE - at < 16 ? SEGMENT_SIZE - at : 16;
     uint64_t pc = at;
-    if (!cs_disasm_iter(cs, &bytes, &left, &pc, insn) || insn->id != X86_INS_RETF) return false;
-    const cs_x86& x = insn->detail->x86;
+    if (!dis.next(&bytes, &left, &pc) || dis.insn->id != X86_INS_RETF) return false;
+    const cs_x86& x = dis.insn->detail->x86;
     const unsigned slot = x.prefix[2] == 0x66 ? 4 : 2;  // the operand size
     const uint16_t popped =
         x.op_count && x.operands[0].type == X86_OP_IMM ? (uint16_t)x.operands[0].imm : 0;
@@ -541,8 +538,8 @@ uint8_t Engine::Impl::decode_access(uint16_t off)
     const uint8_t* bytes = memory + off;
     size_t left = SEGMENT_SIZE - off < 16 ? SEGMENT_SIZE - off : 16;
     uint64_t pc = off;
-    if (!cs_disasm_iter(cs, &bytes, &left, &pc, insn)) return SEG_ALL | ADDR32;
-    return i386_access(*insn);
+    if (!dis.next(&bytes, &left, &pc)) return SEG_ALL | ADDR32;
+    return i386_access(*dis.insn);
 }
 
 uint32_t Engine::Impl::prefix_size(uint16_t off, uint32_t count)
@@ -550,7 +547,7 @@ uint32_t Engine::Impl::prefix_size(uint16_t off, uint32_t count)
     const uint8_t* bytes = memory + off;
     size_t left = SEGMENT_SIZE - off;
     uint64_t pc = off;
-    for (uint32_t i = 0; i < count && cs_disasm_iter(cs, &bytes, &left, &pc, insn); i++) {}
+    for (uint32_t i = 0; i < count && dis.next(&bytes, &left, &pc); i++) {}
     return (uint32_t)(pc - off);
 }
 
@@ -593,8 +590,7 @@ bool Engine::open(uint8_t* segment, uint32_t read_only, char* msg, size_t n)
     r.read_only = read_only;
     uc_err err = uc_open(UC_ARCH_X86, UC_MODE_16, &r.uc);
     if (err != UC_ERR_OK) return setup_failed(msg, n, "open", err);
-    if (cs_open(CS_ARCH_X86, CS_MODE_16, &r.cs) != CS_ERR_OK ||
-        cs_option(r.cs, CS_OPT_DETAIL, CS_OPT_ON) != CS_ERR_OK || !(r.insn = cs_malloc(r.cs))) {
+    if (!r.dis.ok()) {
         std::snprintf(msg, n, "disassembler: cannot open");
         return false;
     }

@@ -1,6 +1,5 @@
 #include "profile.h"
 
-#include <capstone/capstone.h>
 #include <cxxabi.h>
 #include <elf.h>
 
@@ -8,6 +7,8 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+
+#include "decoder.h"
 
 namespace pc98 {
 
@@ -86,18 +87,7 @@ struct Profiler::Impl {
     uint16_t fallthrough = 0;  // after the block entered last
     ProfileCounts last;        // the counts when it was entered
     ProfileCounts start;       // at the run's first block
-    csh cs = 0;
-    cs_insn* insn = nullptr;
-
-    Impl()
-    {
-        if (cs_open(CS_ARCH_X86, CS_MODE_16, &cs) == CS_ERR_OK) insn = cs_malloc(cs);
-    }
-    ~Impl()
-    {
-        if (insn) cs_free(insn, 1);
-        if (cs) cs_close(&cs);
-    }
+    Decoder16 dis{false};  // the ids alone
 
     End decode(uint16_t off, uint32_t size, const uint8_t* code);
     void push(uint16_t fn, uint16_t ret, bool tail, const ProfileCounts& now);
@@ -116,7 +106,7 @@ End Profiler::Impl::decode(uint16_t off, uint32_t size, const uint8_t* code)
     size_t left = size;
     uint64_t pc = off;
     unsigned id = 0;
-    while (insn && left && cs_disasm_iter(cs, &p, &left, &pc, insn)) id = insn->id;
+    while (dis.ok() && left && dis.next(&p, &left, &pc)) id = dis.insn->id;
     if (id == X86_INS_CALL || id == X86_INS_LCALL)
         b.end = End::Call;
     else if (id == X86_INS_RET || id == X86_INS_RETF || id == X86_INS_IRET || id == X86_INS_IRETD)
