@@ -371,12 +371,18 @@ uint32_t within_limit(Impl& r, uint64_t address, uint32_t count)
     return 0;
 }
 
-void over_time(Impl& r)
+[[gnu::noinline]] void out_of_time(Impl& r)
 {
-    if (r.max_seconds && !(++r.blocks_run & 0xFFF) && r.wall_ns() > r.deadline)
+    if (r.wall_ns() > r.deadline)
         r.fault(format("the run did not end within %u second%s", r.max_seconds,
                        r.max_seconds == 1 ? "" : "s")
                     .c_str());
+}
+
+// The wall clock read every 4096 blocks.
+inline void over_time(Impl& r)
+{
+    if (r.max_seconds && !(++r.blocks_run & 0xFFF)) out_of_time(r);
 }
 
 // Counts the instructions of each block once, checks them against the 386
