@@ -79,6 +79,15 @@ TEST(EmuHostileTest, EachProgramFaultsWithItsReasonAndChangesNothing)
         {"stores a word at E000:0005",
          {0xB8, 0x00, 0xE0, 0x8E, 0xD8, 0xC7, 0x06, 0x05, 0x00, 0x34, 0x12},
          "bank register write outside"},
+        // mov ax, A400h; mov ds, ax; mov byte [0], 1: past the text memory, before the windows
+        {"writes between the text memory and the windows",
+         {0xB8, 0x00, 0xA4, 0x8E, 0xD8, 0xC6, 0x06, 0x00, 0x00, 0x01},
+         "write of 1 bytes at linear A4000, outside the program's segment and the machine's "
+         "devices"},
+        // mov ax, A400h; mov ds, ax; mov ax, [3FFEh]: the last word before the windows
+        {"reads between the text memory and the windows",
+         {0xB8, 0x00, 0xA4, 0x8E, 0xD8, 0xA1, 0xFE, 0x3F},
+         "read of 2 bytes at linear A7FFE, outside the program's segment"},
         // xor ax, ax; mov ds, ax; mov word [054Bh], 8080h
         {"stores a word over the work-area byte",
          {0x31, 0xC0, 0x8E, 0xD8, 0xC7, 0x06, 0x4B, 0x05, 0x80, 0x80},
@@ -270,6 +279,26 @@ TEST(EmuHostileTest, WallClockLimitLeavesOutTheKeyWaitAndThePace)
         ASSERT_EQ(r.status, pc98::EmuStatus::Ran);
         EXPECT_EQ(m->run(), pc98::Machine::Run::Exited)
             << (at_key ? "key: " : "tick: ") << m->error();
+    }
+    // Moved on inside a call that takes no key (a large folder listed; here a
+    // console byte): the call's time is the run's, and the limit ends the
+    // run at once after it, however few blocks ran.
+    {
+        struct InCall {
+            static void console(void*, uint8_t) { now_ns += 1500000000u; }
+        };
+        pc98::MachineConfig c;
+        c.add_console({&InCall::console, nullptr});
+        auto m = pc98test::new_machine(c);
+        pc98::EmuOptions o;
+        o.max_seconds = 1;
+        o.wall_clock = {&Slow::now, nullptr};
+        const Bytes write = {0xB2, 0x41, 0xB4, 0x02, 0xCD,
+                             0x21,  // mov dl, 'A'; mov ah, 02h; int 21h
+                             0xB8, 0x00, 0x4C, 0xCD, 0x21};
+        pc98::run_com(*m, write.data(), write.size(), o);
+        EXPECT_NE(std::string(m->error()).find("did not end within 1 second"), std::string::npos)
+            << m->error();
     }
     // The same clock, moved on by the program's own time: the limit ends it.
     struct Running {

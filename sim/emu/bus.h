@@ -59,7 +59,7 @@ private:
     void fetch_until(uint64_t t);  // the prefetcher's cycles that start before t
     void retire(uint64_t t);       // posted writes done by t leave the buffer
 
-    const BusKind& kind_;
+    const BusKind kind_;                 // a copy: read at every access
     uint64_t video_cycle_, ram_cycle_;   // one bus cycle, in ticks
     uint64_t free_ = 0;                  // the bus is busy until then
     uint64_t posted_[MAX_BUFFERS] = {};  // the posted writes' ends, oldest first
@@ -67,5 +67,65 @@ private:
     int32_t queue_pos_ = -1;  // the 386: next code byte the core takes
     int32_t fetched_ = -1;    // and the end of the bytes fetched
 };
+
+// Inline: the clock model calls it at every access of a device.
+inline void Bus::retire(uint64_t t)
+{
+    while (count_ && posted_[head_] <= t) {
+        head_ = (head_ + 1) % MAX_BUFFERS;
+        count_--;
+    }
+}
+
+inline Bus::Outcome Bus::access(uint64_t t, uint32_t address, unsigned size, bool write)
+{
+    const bool video = address >= DEVICE_SPACE;
+    const uint64_t cycle = video ? video_cycle_ : ram_cycle_;
+    const bool across4 = (address & 3) + size > 4;
+    const unsigned cycles = (address & (kind_.width - 1)) + size > kind_.width ? 2 : 1;
+    Outcome o{across4 ? (uint64_t)kind_.misaligned * TICKS_PER_CLOCK : 0, 0};
+    t += o.wait;
+    if (!kind_.write_buffers) {
+        // Every cycle in turn, after the code fetch under way.
+        if (kind_.fetch) fetch_until(t);
+        if (!video && !kind_.writes_through && (write || kind_.reads_cached)) {
+            o.done = t;
+            return o;
+        }
+        // The bus unit takes a write as its (last) cycle starts and the core
+        // goes on; a read's data come at the end of its cycle.
+        const uint64_t start = free_ > t ? free_ : t;
+        free_ = start + cycles * cycle;
+        o.done = write ? free_ - cycle : free_;
+        return o;
+    }
+    if (!video && (write ? !kind_.writes_through : kind_.reads_cached)) {
+        o.done = t;  // a cache hit: no bus
+        return o;
+    }
+    if (!write) {
+        // Uncached: the read waits for every posted write, in order.
+        const uint64_t start = free_ > t ? free_ : t;
+        count_ = 0;
+        free_ = start + cycles * cycle;
+        o.done = free_;
+        return o;
+    }
+    for (unsigned i = 0; i < cycles; i++) {
+        retire(t);
+        if (count_ == kind_.write_buffers) {
+            // Full: the core waits for the oldest to leave.
+            const uint64_t oldest = posted_[head_];
+            o.wait += oldest - t;
+            t = oldest;
+            retire(t);
+        }
+        const uint64_t start = free_ > t ? free_ : t;
+        free_ = start + cycle;
+        posted_[(head_ + count_++) % MAX_BUFFERS] = free_;
+    }
+    o.done = t;
+    return o;
+}
 
 }  // namespace pc98

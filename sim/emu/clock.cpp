@@ -33,6 +33,10 @@ struct BlockCost {
     uint16_t first_address, last_writes;  // the interlock across blocks (BlockPrice)
     uint32_t first_insn;                  // its instructions in Impl::insns
     uint16_t insn_count;
+    // The blocks the run went on to from it, as block_at holds them (0: not
+    // yet): the one after it, and the last one it jumped to, at `jumped_to`.
+    uint32_t next_after, next_jumped;
+    uint16_t jumped_to;
 };
 
 // An instruction of a block as the bus sees it: where it starts in the
@@ -294,15 +298,32 @@ ClockCounter::~ClockCounter() { delete impl_; }
 bool ClockCounter::price(uint16_t off, uint32_t size, const uint8_t* code)
 {
     Impl& im = *impl_;
-    uint32_t& at = im.block_at[off];
+    // The block, found where the one before went on to last (a loop's few
+    // blocks), else by its offset.
+    BlockCost* prev = im.prev ? &im.costs[im.prev - 1] : nullptr;
+    uint32_t at = 0;
+    if (prev)
+        at = off == prev->fallthrough ? prev->next_after
+             : off == prev->jumped_to ? prev->next_jumped
+                                      : 0;
     if (!at) {
-        im.costs.emplace_back();
-        at = (uint32_t)im.costs.size();
+        uint32_t& found = im.block_at[off];
+        if (!found) {
+            im.costs.emplace_back();
+            found = (uint32_t)im.costs.size();
+            prev = im.prev ? &im.costs[im.prev - 1] : nullptr;  // the blocks may have moved
+        }
+        at = found;
+        if (prev && off == prev->fallthrough) {
+            prev->next_after = at;
+        } else if (prev) {
+            prev->jumped_to = off;
+            prev->next_jumped = at;
+        }
     }
     BlockCost& b = im.costs[at - 1];
-    BlockCost* const prev = im.prev ? &im.costs[im.prev - 1] : nullptr;
     if (b.size != size && !im.cost(off, size, code, b, error_)) return false;
-    finish();  // the block that ran, to its end
+    if (im.cpu == Cpu::I386) finish();  // the block that ran, to its end
 
     // What the block that ran before left open is settled by where the run went.
     bool again = false;     // the same rep, one more iteration
@@ -344,7 +365,12 @@ void ClockCounter::bus_access(uint16_t ip, uint32_t address, unsigned size, bool
             }
         if (k < 0) k = 0;
     }
-    while (im.next <= k) im.begin(im.next++, stall_);
+    if (im.cpu == Cpu::I386) {
+        while (im.next <= k) im.begin(im.next++, stall_);  // each fetches its bytes
+    } else if (im.next <= k) {
+        im.next = (uint16_t)(k + 1);  // the instructions before it start and end unseen
+        im.begin(k, stall_);
+    }
     uint64_t t = im.time_at(im.start_of(k), stall_);
     if (im.insn_time > t) t = im.insn_time;
     const Bus::Outcome o = im.bus.access(t, address, size, write);

@@ -9,7 +9,7 @@ add_library(pc98emu_core STATIC ${CMAKE_CURRENT_LIST_DIR}/emu.cpp ${CMAKE_CURREN
   ${CMAKE_CURRENT_LIST_DIR}/call.cpp ${CMAKE_CURRENT_LIST_DIR}/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/elf.cpp ${CMAKE_CURRENT_LIST_DIR}/marks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/i386.cpp ${CMAKE_CURRENT_LIST_DIR}/decoder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/bus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bus.cpp ${CMAKE_CURRENT_LIST_DIR}/bus_calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clock.cpp ${CMAKE_CURRENT_LIST_DIR}/clock_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clock_table.cpp ${CMAKE_CURRENT_LIST_DIR}/clock_report.cpp
   ${CMAKE_CURRENT_LIST_DIR}/profile.cpp ${CMAKE_CURRENT_LIST_DIR}/profile_report.cpp)

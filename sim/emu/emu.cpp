@@ -111,6 +111,7 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
     engine.set_profile(o.profile);
     engine.set_segments(o.segments);
     engine.set_limits(o.max_instructions, o.max_seconds, o.wall_clock);
+    engine.check_access_counting(o.check_access_counting);
     if (!engine.open(process.memory(), res.message) ||
         !engine.set_marks(o.marks, o.mark_count, res.message)) {
         res.status = EmuStatus::Unavailable;
@@ -130,6 +131,7 @@ EmuResult run_com(Machine& m, const uint8_t* image, size_t size, const EmuOption
     res.clocks = clock.clocks();
     res.bus_wait_clocks = clock.bus_wait_clocks();
     res.mhz = clock.mhz();
+    res.counts_checked = engine.access_counts_checked();
     return res;
 }
 

@@ -38,6 +38,7 @@ struct EmuOptions {
     Observer* segments = nullptr;    // told of the counts at each segment's end (null: none)
     const ComMark* marks = nullptr;  // none: the run is not marked
     int mark_count = 0;
+    bool check_access_counting = false;  // a test of the engine (Engine::check_access_counting)
 };
 
 enum class EmuStatus : uint8_t {
@@ -52,6 +53,7 @@ struct EmuResult {
     uint64_t clocks;           // estimated, at the processor of EmuOptions::clock
     uint64_t bus_wait_clocks;  // of them, the core's waits on its bus beyond the tables' price
     unsigned mhz;              // the rate they were estimated at
+    uint64_t counts_checked;   // EmuOptions::check_access_counting: the accesses checked
     std::string message;       // why nothing ran
 };
 

@@ -72,28 +72,32 @@ uc_err add_hooks(Impl& r)
     return err;
 }
 
+// The emulator looks each access up among its regions, by halves: fewer are
+// found sooner. The segment and the memory above it are one region where
+// they are one run of bytes, and the text video memory and the windows are
+// one, the bus refusing the gap between them as memory the machine lacks.
 uc_err map_memory(Impl& r, uint8_t* segment, uint32_t read_only, uint8_t* above)
 {
     uc_engine* uc = r.uc;
     Impl* ctx = &r;
     const uint32_t rw = SEGMENT_SIZE - read_only;
+    const bool one_run = r.above_size && above == segment + SEGMENT_SIZE;
     uc_err err;
     (void)((err = uc_mmio_map(uc, LOW_PAGE, PAGE, hooks::low_page_read, ctx, hooks::device_write,
                               ctx)) ||
            (read_only &&
             (err = uc_mem_map_ptr(uc, PROGRAM, read_only, UC_PROT_READ | UC_PROT_EXEC, segment))) ||
-           (rw && (err = uc_mem_map_ptr(uc, PROGRAM + read_only, rw, UC_PROT_ALL,
-                                        segment + read_only))) ||
-           (err = uc_mmio_map(uc, WINDOWS, SEGMENT_SIZE, hooks::windows_read, ctx,
+           // The memory above is executable as the segment is, so that the
+           // block hook sees a jump there (the program's own, or a far
+           // return the emulator lost).
+           (rw && (err = uc_mem_map_ptr(uc, PROGRAM + read_only, rw + (one_run ? r.above_size : 0),
+                                        UC_PROT_ALL, segment + read_only))) ||
+           (r.above_size && !one_run &&
+            (err = uc_mem_map_ptr(uc, PROGRAM + SEGMENT_SIZE, r.above_size, UC_PROT_ALL, above))) ||
+           (err = uc_mmio_map(uc, TEXT, VIDEO_END - TEXT, hooks::video_read, ctx,
                               hooks::device_write, ctx)) ||
            (err = uc_mmio_map(uc, BANK_PAGE, PAGE, hooks::bank_page_read, ctx, hooks::device_write,
                               ctx)) ||
-           (err = uc_mmio_map(uc, TEXT, TEXT_SIZE, hooks::text_read, ctx, hooks::device_write,
-                              ctx)) ||
-           // Executable as the segment is, so that the block hook sees a jump
-           // there (the program's own, or a far return the emulator lost).
-           (r.above_size &&
-            (err = uc_mem_map_ptr(uc, PROGRAM + SEGMENT_SIZE, r.above_size, UC_PROT_ALL, above))) ||
            // Never run: the block hook serves it before (an iret a byte, as fetched).
            (r.service_page &&
             (err = uc_mem_map_ptr(uc, r.service_page, PAGE, UC_PROT_READ | UC_PROT_EXEC,
@@ -162,11 +166,6 @@ void Impl::fault(const char* what)
     // after a stop requested from a bus callback.
     m->fail(what);
     uc_emu_stop(uc);
-}
-
-void Impl::check()
-{
-    if (m->run() != Machine::Run::Going) uc_emu_stop(uc);
 }
 
 Engine::Engine() : impl_(new Impl) { impl_->self = this; }
@@ -294,6 +293,8 @@ void Engine::set_profile(Profiler* profile) { impl_->profile = profile; }
 void Engine::set_segments(Observer* segments) { impl_->segments = segments; }
 void Engine::set_interrupts(const InterruptService& service) { impl_->interrupts = service; }
 void Engine::set_access_hook(const AccessHook& hook) { impl_->access_hook = hook; }
+void Engine::check_access_counting(bool on) { impl_->check_counting = on; }
+uint64_t Engine::access_counts_checked() const { return impl_->counts_checked; }
 
 void Engine::set_service_page(uint32_t linear, const ServiceHook& hook)
 {
@@ -330,7 +331,11 @@ void Engine::set_limits(uint64_t max_instructions, unsigned max_seconds, WallClo
 uc_err Impl::emulate(uint16_t ip)
 {
     uc_err err = uc_emu_start(uc, PROGRAM + ip, 0, 0, 0);
-    while (m->run() == Machine::Run::Going && !(err == UC_ERR_OK && at_untranslatable()) &&
+    // Stopped to go on elsewhere (a far return's lost target, a handler), the
+    // execution is not where CS:IP stand, which may name an instruction that
+    // cannot be translated by chance (the PSP's bytes after a lost target).
+    while (m->run() == Machine::Run::Going &&
+           !(err == UC_ERR_OK && !resume && at_untranslatable()) &&
            (resume || (err == UC_ERR_OK && halted() && wake()))) {
         resume = false;
         const uint64_t base = (uint64_t)reg16(UC_X86_REG_CS) << 4;

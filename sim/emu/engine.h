@@ -156,6 +156,12 @@ public:
     // The page of code served by the user (before open; `linear` a multiple
     // of 4 KB outside the memory and the devices).
     void set_service_page(uint32_t linear, const ServiceHook& hook);
+    // A test of how the bus knows which instruction makes an access (by
+    // counting, where it is sure of each instruction's calls): each is
+    // checked against the emulator's own IP as well, a difference a fault.
+    void check_access_counting(bool on);
+    // The accesses counted and checked so.
+    uint64_t access_counts_checked() const;
     // A fault past `max_instructions` executed, and past `max_seconds` of the
     // execution's own wall-clock time (0: no limit), read from `wall` (none:
     // the system's steady clock).

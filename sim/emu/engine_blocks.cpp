@@ -4,6 +4,7 @@
 // priced and profiled every time, and the execution bounded by its limits.
 #include <cstring>
 
+#include "bus_calls.h"
 #include "engine_impl.h"
 #include "format.h"
 #include "i386.h"
@@ -29,6 +30,8 @@ bool Impl::first_sight(uint16_t off, uint32_t size)
     uint16_t far_ret = 0;
     uint32_t halt_end = 0;
     bool sets_flags = false;
+    bool counted = true;
+    uint16_t last_call = off;  // the offsets from here on lead to the next that makes calls
     while (left) {
         const uint16_t at = (uint16_t)pc;
         if (!dis.next(&bytes, &left, &pc)) {
@@ -40,6 +43,11 @@ bool Impl::first_sight(uint16_t off, uint32_t size)
         halt_end = dis.insn->id == X86_INS_HLT ? (uint32_t)pc + 1 : 0;
         sets_flags |= dis.insn->id == X86_INS_POPFD || dis.insn->id == X86_INS_IRETD;
         access[at] = i386_access(*dis.insn);
+        calls[at] = bus_calls(*dis.insn);
+        counted &= calls[at] != BUS_CALLS_UNSURE;
+        // The instructions since the last that made calls lead to this one.
+        if (calls[at])
+            for (; last_call < at; last_call = (uint16_t)(last_call + 1)) next_call[last_call] = at;
         if (const char* why = i386_refuses(*dis.insn, cpu)) {
             fault(format("%s%s%s at %04X:%04X: %s", dis.insn->mnemonic,
                          dis.insn->op_str[0] ? " " : "", dis.insn->op_str, SEGMENT, at, why)
@@ -47,6 +55,7 @@ bool Impl::first_sight(uint16_t off, uint32_t size)
             return false;
         }
     }
+    for (uint32_t o = last_call; o < off + size; o++) next_call[o] = 0;  // none to the end
     // Its bytes are code that has run once it has run (settle_open_block).
     open_block = true;
     open_at = off;
@@ -55,6 +64,7 @@ bool Impl::first_sight(uint16_t off, uint32_t size)
     blocks[off].far_return = far_ret;
     blocks[off].halt_end = halt_end;
     blocks[off].sets_flags = sets_flags;
+    blocks[off].counted = counted;
     return true;
 }
 
@@ -215,8 +225,8 @@ bool Impl::store_into_segment(uint16_t ip, uint32_t off, int size, uint32_t valu
         worth = b == 0xF0 || b == 0xFF;
     }
     const uint32_t from = off >= 14 ? off - 14 : 0;
-    for (uint32_t a = from; a < off && !worth; a++) worth = memory[a] == 0xF0;
-    if (!worth) {
+    worth = worth || std::memchr(memory + from, 0xF0, off - from);
+    if (!worth && !untranslatable.empty()) {
         const auto at = untranslatable.lower_bound((uint16_t)from);
         worth = at != untranslatable.end() && *at < end;
     }
@@ -248,6 +258,7 @@ void Impl::cut_open_block(uint16_t ip, uint16_t next)
     blocks[open_at] = BlockCount{};
     far_return = 0;
     open_block = false;
+    counting = false;
 }
 
 // Unicorn 2.0.1, with a memory-read hook, makes a far return set IP to its
@@ -317,6 +328,8 @@ void Impl::forget_blocks(uint16_t begin, uint32_t end)
         blocks[off] = BlockCount{};
         code[off] = 0;
         access[off] = 0;
+        calls[off] = 0;
+        next_call[off] = 0;
     }
 }
 
@@ -358,23 +371,29 @@ uint32_t within_limit(Impl& r, uint64_t address, uint32_t count)
     return 0;
 }
 
-void over_time(Impl& r)
-{
-    if (r.max_seconds && !(++r.blocks_run & 0xFFF) && r.wall_ns() > r.deadline)
-        r.fault(format("the run did not end within %u second%s", r.max_seconds,
-                       r.max_seconds == 1 ? "" : "s")
-                    .c_str());
-}
-
 }  // namespace
 
-namespace hooks {
+void Impl::over_time()
+{
+    if (max_seconds && wall_ns() > deadline)
+        fault(format("the run did not end within %u second%s", max_seconds,
+                     max_seconds == 1 ? "" : "s")
+                  .c_str());
+}
+
+namespace {
+
+// The wall clock looked at every 4096 blocks: often enough, and rarely.
+void over_time_now_and_then(Impl& r)
+{
+    if (r.max_seconds && !(++r.blocks_run & 0xFFF)) r.over_time();
+}
 
 // Counts the instructions of each block once, checks them against the 386
 // then, marks their bytes as code that has run, and bounds the execution.
-void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
+[[gnu::noinline]] void enter_block(Impl& r, uint64_t address, uint32_t size)
 {
-    Impl& r = *static_cast<Impl*>(ctx);
+    r.counting = false;  // until the block is known
     if (r.far_return && r.lost_far_return()) {
         uc_emu_stop(r.uc);  // before the block: it is not the program's
         return;
@@ -386,6 +405,7 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
         if (!r.resume && r.m->run() == Machine::Run::Going)
             r.fault("a service of the engine's user left no place to go on");
         r.check();
+        r.over_time();
         return;
     }
     if (!in_segment(r, address, size)) return;
@@ -409,13 +429,61 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
     r.flags_set = b.sets_flags && r.frozen_flags;
     r.instructions += count;
     r.block_counted = count;
+    r.counting = b.counted;
+    r.count_ip = off;
+    r.count_made = 0;
+    r.count_end = off + bytes;
     if (r.clock) {
         if (!r.clock->enter(off, bytes, r.memory + off)) return r.fault(r.clock->error().c_str());
         r.clocks = r.clock->clocks();
         r.check();  // a tick may have stopped the execution
     }
     if (r.profile) r.profile->enter(off, bytes, r.memory + off, r.instructions - count, r.clock);
-    over_time(r);
+    over_time_now_and_then(r);
+}
+
+}  // namespace
+
+namespace hooks {
+
+// The block hook. A block seen before, whole within the segment and the
+// instruction limit, with nothing left over from the block before it (a
+// far return to check, the first run of a block to settle, the flags to
+// hold) and no interrupt request due, takes the few steps of the common
+// case here; every other, enter_block() whole.
+void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
+{
+    Impl& r = *static_cast<Impl*>(ctx);
+    const uint64_t at = address - PROGRAM;
+    if (at < SEGMENT_SIZE && at + size <= SEGMENT_SIZE &&
+        !(r.far_return | r.open_block | r.flags_set | r.at_limit)) {
+        const uint16_t off = (uint16_t)at;
+        const Impl::BlockCount& b = r.blocks[off];
+        const uint64_t due = r.m->irq_due_ns();
+        if (b.size == size && b.count && r.instructions + b.count <= r.max_instructions &&
+            (due == ~(uint64_t)0 || due > r.m->time_ns())) {
+            r.last_block = off;
+            r.far_return = b.far_return;
+            r.flags_set = b.sets_flags && r.frozen_flags;
+            r.instructions += b.count;
+            r.block_counted = b.count;
+            r.counting = b.counted;
+            r.count_ip = off;
+            r.count_made = 0;
+            r.count_end = off + size;
+            if (r.clock) {
+                if (!r.clock->enter(off, size, r.memory + off))
+                    return r.fault(r.clock->error().c_str());
+                r.clocks = r.clock->clocks();
+                r.check();  // a tick may have stopped the execution
+            }
+            if (r.profile)
+                r.profile->enter(off, size, r.memory + off, r.instructions - b.count, r.clock);
+            over_time_now_and_then(r);
+            return;
+        }
+    }
+    enter_block(r, address, size);
 }
 
 }  // namespace hooks

@@ -40,12 +40,11 @@ uint16_t access_ip(const Impl& r)
 
 // A 386 keeps every offset within the segment's 64 KB (#GP, or #SS through
 // SS); the emulator does not, so an access must lie within one of the
-// segments its instruction (at `off`) goes through.
-bool within_segment(Impl& r, uint16_t off, uint64_t address, int size, bool write)
+// segments its instruction (at `off`, of access set `segs`) goes through.
+[[gnu::noinline]] bool within_segments(Impl& r, uint16_t off, uint8_t segs, uint64_t address,
+                                       int size, bool write)
 {
-    uint8_t segs = r.access[off];
     if (!segs) segs = r.access[off] = r.decode_access(off);
-    // Without a 32-bit offset only a multi-byte access at the end of a segment can cross it.
     if (!(segs & ADDR32) && (address & 0xF) + (unsigned)size <= 0x10) return true;
     static const int regs[] = {UC_X86_REG_ES, UC_X86_REG_CS, UC_X86_REG_SS,
                                UC_X86_REG_DS, UC_X86_REG_FS, UC_X86_REG_GS};
@@ -63,6 +62,23 @@ bool within_segment(Impl& r, uint16_t off, uint64_t address, int size, bool writ
                    (segs & SEG_ALL) == SEG_SS ? "#SS" : "#GP")
                 .c_str());
     return false;
+}
+
+inline bool within_segment(Impl& r, uint16_t off, uint64_t address, int size, bool write)
+{
+    const uint8_t segs = r.access[off];
+    // Without a 32-bit offset only a multi-byte access at the end of a segment can cross it.
+    if (segs && !(segs & ADDR32) && (address & 0xF) + (unsigned)size <= 0x10) return true;
+    return within_segments(r, off, segs, address, size, write);
+}
+
+// An access where the machine has no memory.
+std::string outside_memory(const Impl& r, bool write, uint64_t address, int size)
+{
+    return format(
+        "%s of %d bytes at linear %05llX, outside the program's segment and the "
+        "machine's devices (near %s)",
+        write ? "write" : "read", size, (unsigned long long)address, r.where().c_str());
 }
 
 void refuse(Impl& r, const char* what, bool write, int size, uint64_t address)
@@ -132,13 +148,12 @@ bool is_device(uint64_t address)
 // such a part of the read served just before.
 bool part_of_last_read(Impl& r, bool write, uint64_t address, int size)
 {
-    if (!write && r.read_parts && (unsigned)size == r.read_size && address == r.read_part_at) {
+    if (!write && (unsigned)size == r.read_size && address == r.read_part_at) {
         r.read_parts--;
         r.read_part_at += size;
         return true;
     }
     r.read_parts = 0;
-    r.read_size = 0;
     return false;
 }
 
@@ -154,14 +169,85 @@ void keep_read(Impl& r, uint64_t address, int size, uint32_t v)
     }
 }
 
-// Serves one access of the program whole; false when it was not the
-// machine's to serve (a part of a read served before, or the machine has
-// stopped) or the engine refused it.
-bool serve(Impl& r, bool write, uint64_t address, int size, int64_t value)
+// A read across a page of memory comes again as its two aligned parts, for
+// the same instruction.
+inline void expect_parts(Impl& r, uint16_t ip, bool write, uint64_t address, int size)
 {
-    if (part_of_last_read(r, write, address, size)) return false;
-    if (r.m->run() != Machine::Run::Going) return false;
-    const uint16_t ip = access_ip(r);
+    if (write || !(address & (size - 1)) || (address & (PAGE - 1)) + size <= PAGE ||
+        is_device(address))
+        return;
+    r.ram_parts = 2;
+    r.ram_part_at = address & ~(uint64_t)(size - 1);
+    r.ram_part_size = (unsigned)size;
+    r.ram_part_ip = ip;
+}
+
+// The instruction making an access: counted off in the block's order where
+// its calls are sure (bus_calls.h), else the emulator's IP.
+[[gnu::noinline]] uint16_t attribute_all(Impl& r, bool write, uint64_t address, int size)
+{
+    if (r.ram_parts && !write && (unsigned)size == r.ram_part_size && address == r.ram_part_at) {
+        r.ram_parts--;
+        r.ram_part_at += size;
+        return r.ram_part_ip;
+    }
+    r.ram_parts = 0;
+    uint16_t ip;
+    if (r.counting) {
+        uint32_t at = r.count_ip;
+        if (r.count_made >= r.calls[at]) {  // its calls made: the next that makes any
+            const uint16_t next = r.next_call[at];
+            at = next > at && next < r.count_end ? next : r.count_end;
+            r.count_made = 0;
+        }
+        r.count_ip = at;
+        r.count_made++;
+        if (at < r.count_end) {
+            ip = (uint16_t)at;
+            if (r.check_counting) r.counts_checked++;
+            if (r.check_counting && ip != access_ip(r))
+                r.fault(format("the bus counted the %s of %d bytes at linear %05llX as the "
+                               "instruction's at %04X:%04X, the emulator as the one at %04X:%04X",
+                               write ? "write" : "read", size, (unsigned long long)address, SEGMENT,
+                               ip, SEGMENT, access_ip(r))
+                            .c_str());
+        } else {
+            r.counting = false;  // more than the block's calls: ask from here on
+            ip = access_ip(r);
+        }
+    } else {
+        ip = access_ip(r);
+    }
+    expect_parts(r, ip, write, address, size);
+    return ip;
+}
+
+// The common case of attribute_all(), inline: counted, within the block,
+// no part to come and no check.
+inline uint16_t attribute(Impl& r, bool write, uint64_t address, int size)
+{
+    if (r.counting && !r.ram_parts && !r.check_counting) {
+        uint32_t at = r.count_ip;
+        unsigned made = r.count_made;
+        if (made >= r.calls[at]) {
+            const uint16_t next = r.next_call[at];
+            at = next > at && next < r.count_end ? next : r.count_end;
+            made = 0;
+        }
+        if (at < r.count_end) {
+            r.count_ip = at;
+            r.count_made = (uint8_t)(made + 1);
+            expect_parts(r, (uint16_t)at, write, address, size);
+            return (uint16_t)at;
+        }
+    }
+    return attribute_all(r, write, address, size);
+}
+
+// Serves one access of the program whole, made by the instruction at `ip`;
+// false when the machine has stopped or the engine refused it.
+bool serve(Impl& r, uint16_t ip, bool write, uint64_t address, int size, int64_t value)
+{
     if (!within_segment(r, ip, address, size, write)) return false;
     if (r.clock && r.clock->follows_bus()) {
         r.clock->access(ip, (uint32_t)address, (unsigned)size, write);
@@ -173,10 +259,16 @@ bool serve(Impl& r, bool write, uint64_t address, int size, int64_t value)
         return !write ||
                r.store_into_segment(ip, (uint32_t)(address - PROGRAM), size, (uint32_t)value);
     }
-    if (!is_device(address)) return true;  // unmapped: that hook reports it
+    if (!is_device(address)) {
+        // Unmapped memory: that hook reports it. The gap in the video region
+        // is mapped, and refused here as the hook would.
+        if (address < TEXT || address >= VIDEO_END) return true;
+        r.fault(outside_memory(r, write, address, size).c_str());
+        return false;
+    }
+    // The machine's events see r.clocks as the access left it.
     uint32_t v = 0;
     if (!serve_device(r, write, address, size, value, v)) return false;
-    if (r.clock) r.clocks = r.clock->clocks();
     r.check();
     if (!write) keep_read(r, address, size, v);
     return true;
@@ -224,10 +316,37 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
 {
     Impl& r = *static_cast<Impl*>(ctx);
     const bool write = type == UC_MEM_WRITE;
-    if (!serve(r, write, address, size, value) || !r.access_hook.fn) return;
+    // Video memory, whole within the windows, no part of a read to come and
+    // no user's hook: the same steps as below in fewer (the run's most).
+    const uint64_t pos = address - WINDOWS;
+    if (pos < SEGMENT_SIZE && pos + size <= SEGMENT_SIZE && (size == 1 || size == 2 || size == 4) &&
+        !(r.read_parts | r.ram_parts) && !r.access_hook.fn) {
+        if (!write) r.read_size = 0;
+        if (r.m->run() != Machine::Run::Going) return;
+        const uint16_t ip = attribute(r, write, address, size);
+        if (!within_segment(r, ip, address, size, write)) return;
+        if (r.clock && r.clock->follows_bus()) {
+            r.clock->access(ip, (uint32_t)address, (unsigned)size, write);
+            r.clocks = r.clock->clocks();
+        }
+        if (write) {
+            r.m->vram_write((uint16_t)pos, size, (uint32_t)value);
+        } else {
+            const uint32_t v =
+                size == 1 ? r.m->vram_read8((uint16_t)pos) : r.m->vram_read((uint16_t)pos, size);
+            keep_read(r, address, size, v);
+        }
+        r.check();
+        return;
+    }
+    // A part of a device's read served before, or after the machine stopped.
+    if (r.read_parts && part_of_last_read(r, write, address, size)) return;
+    if (!write) r.read_size = 0;  // none served yet for the callback to hand back
     if (r.m->run() != Machine::Run::Going) return;
-    const BusAccess a{(uint32_t)address, access_ip(r), (uint8_t)size, write,
-                      write ? (uint32_t)value : 0};
+    const uint16_t ip = attribute(r, write, address, size);
+    if (!serve(r, ip, write, address, size, value) || !r.access_hook.fn) return;
+    if (r.m->run() != Machine::Run::Going) return;
+    const BusAccess a{(uint32_t)address, ip, (uint8_t)size, write, write ? (uint32_t)value : 0};
     r.access_hook.fn(r.access_hook.ctx, *r.self, a);
 }
 
@@ -236,19 +355,14 @@ uint64_t low_page_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
     return device_read(*static_cast<Impl*>(ctx), LOW_PAGE, off, size);
 }
 
-uint64_t windows_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
+uint64_t video_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
 {
-    return device_read(*static_cast<Impl*>(ctx), WINDOWS, off, size);
+    return device_read(*static_cast<Impl*>(ctx), TEXT, off, size);
 }
 
 uint64_t bank_page_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
 {
     return device_read(*static_cast<Impl*>(ctx), BANK_PAGE, off, size);
-}
-
-uint64_t text_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
-{
-    return device_read(*static_cast<Impl*>(ctx), TEXT, off, size);
 }
 
 void device_write(uc_engine*, uint64_t, unsigned, uint64_t, void*) {}  // done by bus()
@@ -287,11 +401,7 @@ bool unmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t,
     }
     if (!within_segment(r, access_ip(r), address, size, type == UC_MEM_WRITE_UNMAPPED))
         return false;
-    r.m->fail(format("%s of %d bytes at linear %05llX, outside the program's segment and the "
-                     "machine's devices (near %s)",
-                     type == UC_MEM_WRITE_UNMAPPED ? "write" : "read", size,
-                     (unsigned long long)address, r.where().c_str())
-                  .c_str());
+    r.m->fail(outside_memory(r, type == UC_MEM_WRITE_UNMAPPED, address, size).c_str());
     return false;
 }
 

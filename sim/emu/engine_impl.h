@@ -28,6 +28,8 @@ const uint64_t VECTORS_END = 0x400;      // 0000:0000-03FF, the interrupt vector
 const uint64_t WINDOWS = VRAM_LINEAR;    // A800:0000-FFFF, window A then window B
 const uint64_t BANK_PAGE = BANK_LINEAR;  // E000:0004-0007, the bank registers
 const uint64_t TEXT = TEXT_LINEAR;       // A000:0000-3FFF, text video memory
+const uint64_t VIDEO_END = WINDOWS + SEGMENT_SIZE;  // the text memory to here one region, its gap
+                                                    // (A4000h-A7FFFh) no memory
 }  // namespace layout
 
 struct Engine::Impl {
@@ -133,11 +135,34 @@ struct Engine::Impl {
         uint16_t far_return;  // 1 + the offset of the far return that ends it; 0: none
         uint32_t halt_end;    // 1 + the offset past the hlt that ends it; 0: none
         bool sets_flags;      // holds popfd or iretd
+        bool counted;         // every instruction's bus calls are sure (bus_calls.h)
     };
     std::unique_ptr<BlockCount[]> blocks{new BlockCount[SEGMENT_SIZE]()};  // by offset
     std::unique_ptr<uint8_t[]> code{new uint8_t[SEGMENT_SIZE]()};  // 1 where a block that ran lies
-    // By offset of an instruction: i386_access(), 0 unknown.
+    // By offset of an instruction: i386_access(), 0 unknown; its bus calls
+    // (bus_calls()) and the next instruction after it that makes any (0:
+    // none before its block's end), as its block was decoded. One more
+    // than the segment: the end of a block at FFFFh.
     std::unique_ptr<uint8_t[]> access{new uint8_t[SEGMENT_SIZE]()};
+    std::unique_ptr<uint8_t[]> calls{new uint8_t[SEGMENT_SIZE + 1]()};
+    std::unique_ptr<uint16_t[]> next_call{new uint16_t[SEGMENT_SIZE + 1]()};
+
+    // Which instruction of the block running makes an access: in a block
+    // whose instructions' calls are all sure, the bus counts them off in
+    // order from its start (the one making the last access, and how many of
+    // its calls it has made); else it asks the emulator.
+    bool counting = false;
+    uint32_t count_ip = 0;
+    uint8_t count_made = 0;
+    uint32_t count_end = 0;  // the block's end
+    // The parts of a misaligned read across a page of memory still to come:
+    // the emulator reads them through the hook again, for the same instruction.
+    unsigned ram_parts = 0;
+    uint64_t ram_part_at = 0;
+    unsigned ram_part_size = 0;
+    uint16_t ram_part_ip = 0;
+    bool check_counting = false;  // each count checked against the emulator's IP
+    uint64_t counts_checked = 0;
 
     ~Impl()
     {
@@ -169,7 +194,13 @@ struct Engine::Impl {
     // Stops the execution with a fault on the machine (the first one is kept).
     void fault(const char* what);
     // Stops the execution when the machine has stopped.
-    void check();
+    void check()
+    {
+        if (m->run() != Machine::Run::Going) uc_emu_stop(uc);
+    }
+    // A fault past the wall-clock limit, looked at now: every 4096 blocks,
+    // and after each service of the engine's user, which may take long.
+    void over_time();
     // Forgets what was counted and decoded of the code at [begin, end).
     void forget_blocks(uint16_t begin, uint32_t end);
     // The open block's bytes are code that has run.
@@ -241,9 +272,8 @@ namespace hooks {
 // emulator makes it; then the user's access hook.
 void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value, void* ctx);
 uint64_t low_page_read(uc_engine*, uint64_t off, unsigned size, void* ctx);
-uint64_t windows_read(uc_engine*, uint64_t off, unsigned size, void* ctx);
+uint64_t video_read(uc_engine*, uint64_t off, unsigned size, void* ctx);  // text memory and windows
 uint64_t bank_page_read(uc_engine*, uint64_t off, unsigned size, void* ctx);
-uint64_t text_read(uc_engine*, uint64_t off, unsigned size, void* ctx);
 void device_write(uc_engine*, uint64_t, unsigned, uint64_t, void*);
 void port_out(uc_engine*, uint32_t port, int size, uint32_t v, void* ctx);
 uint32_t port_in(uc_engine*, uint32_t port, int size, void* ctx);
