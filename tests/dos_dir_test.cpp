@@ -1,6 +1,7 @@
 // The program's drive on the host (--dir): DOS names onto the folder's
 // files, and no path out of it, whatever links the folder holds or gets.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +149,48 @@ TEST_F(DosDirTest, NoPathLeadsOutOfTheFolder)
     EXPECT_EQ(read("IN.TXT"), "error 5");
     EXPECT_EQ(create("IN.TXT", "x"), pc98::DOS_ACCESS_DENIED);
     outside_untouched();
+}
+
+// A pipe, a device or a folder under a DOS name is refused without being
+// opened: an open may act (a pipe's writer met, a device's own), so the
+// folder's entries are looked at first (as inotify sees: no open).
+TEST_F(DosDirTest, WhatIsNoPlainFileIsNeverOpened)
+{
+    ASSERT_EQ(dir_.shell("mkfifo d/PIPE"), 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir_.at("d/PIPE").c_str(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(watch, dir_.at("d/sub").c_str(), IN_OPEN | IN_ONLYDIR), 0);
+    int32_t f;
+    for (const char* name : {"PIPE", "SUB"}) {
+        EXPECT_EQ(drive_.open(name, DosAccess::Read, f), pc98::DOS_ACCESS_DENIED) << name;
+        EXPECT_EQ(drive_.open(name, DosAccess::ReadWrite, f), pc98::DOS_ACCESS_DENIED) << name;
+        EXPECT_EQ(drive_.create(name, 0, f), pc98::DOS_ACCESS_DENIED) << name;
+        EXPECT_EQ(drive_.set_attributes(name, pc98::ATTR_READ_ONLY), pc98::DOS_ACCESS_DENIED)
+            << name;
+    }
+    char events[4096];
+    EXPECT_EQ(::read(watch, events, sizeof events), -1) << "opened";
+    ::close(watch);
+}
+
+// Two searches going on side by side in two folders each find their folder
+// as it was when they started, whatever the other did between their steps
+// and whatever was deleted meanwhile (DOS's delete-as-you-find loop).
+TEST_F(DosDirTest, SearchesSideBySideEachKeepTheirFolder)
+{
+    ASSERT_EQ(dir_.shell("touch d/T1.TMP d/T2.TMP d/T3.TMP d/sub/S1.TXT"), 0);
+    std::string root, sub;
+    pc98::DosEntry e;
+    for (uint16_t i = 0; drive_.entry("", i, e) == pc98::DOS_OK; i++) {
+        root += std::string(e.name) + " ";
+        if (std::string(e.name).find(".TMP") != std::string::npos) {
+            EXPECT_EQ(drive_.remove(e.name), pc98::DOS_OK) << e.name;
+        }
+        if (drive_.entry("SUB", i, e) == pc98::DOS_OK) sub += std::string(e.name) + " ";
+    }
+    EXPECT_EQ(root, "IN.TXT RO.TXT SUB T1.TMP T2.TMP T3.TMP ");
+    EXPECT_EQ(sub, ". .. DEEP.TXT S1.TXT ");
 }
 
 TEST_F(DosDirTest, AFileWrittenTakesTheStampDosGivesIt)

@@ -75,6 +75,8 @@ const Case CASES[] = {
      "ab\b \bcde\a\a\r\n04:acdehi\r\n04:hi\r\n", 0},
     {"ctrl_c_handler_goes_on", "ctrlc", nullptr, "\x03x", nullptr, nullptr, false, "^x", 0},
     {"ctrl_c_handler_ends", "ctrlc_end", nullptr, "\x03x", nullptr, nullptr, false, "!", 130},
+    {"ctrl_c_handler_chains_to_dos", "ctrlc_chain", nullptr, "\x03x", nullptr, nullptr, false, ">",
+     130},
     // The command tail.
     {"tail", "tail", nullptr, NO_KEYS, "one two", nullptr, false, "08[ one two]CR", 0},
     {"tail_empty", "tail", nullptr, NO_KEYS, nullptr, nullptr, false, "00[]CR", 0},

@@ -64,6 +64,34 @@ TEST(EmuRetrace, TheInterruptComesOncePerArmUnmaskedWithIfSet)
     }
 }
 
+// A handler that counts the retraces, arms the next and chains to the vector
+// it replaced, as handlers of hardware interrupts do: the BIOS's handler
+// there ends each interrupt, so ten come, each ended once.
+TEST(EmuRetrace, AHandlerThatChainsToTheOldVectorReachesTheBiossHandler)
+{
+    // jmp start; count dw 0; old dd 0;
+    // handler: inc word [cs:count]; out 64h, al; jmp far [cs:old]
+    // start: int 21h AH=35h, AL=0Ah into old; AH=25h to handler; IRQ2 unmasked;
+    // out 64h, al; sti; .l: hlt; cmp word [count], 10; jb .l; exit with the count
+    const std::vector<uint8_t> code = {
+        0xEB, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2E, 0xFF, 0x06, 0x02, 0x01,
+        0xE6, 0x64, 0x2E, 0xFF, 0x2E, 0x04, 0x01, 0xB8, 0x0A, 0x35, 0xCD, 0x21, 0x89,
+        0x1E, 0x04, 0x01, 0x8C, 0x06, 0x06, 0x01, 0xB8, 0x0A, 0x25, 0xBA, 0x08, 0x01,
+        0xCD, 0x21, 0xE4, 0x02, 0x24, 0xFB, 0xE6, 0x02, 0xE6, 0x64, 0xFB, 0xF4, 0x83,
+        0x3E, 0x02, 0x01, 0x0A, 0x72, 0xF8, 0xA1, 0x02, 0x01, 0xB4, 0x4C, 0xCD, 0x21};
+    pc98test::ScratchDir dir;
+    dir.write("CHAIN.COM", code);
+    const pc98test::ToolRun r = dir.run(PC98EMU_PATH, "--no-png --cpu 486 --trace t.txt CHAIN.COM");
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.code, 10) << dir.read("stderr.txt");
+    const std::string trace = dir.read("t.txt");
+    int irqs = 0, ends = 0;
+    for (size_t at = 0; (at = trace.find("irq int 0Ah\n", at)) != std::string::npos; at++) irqs++;
+    for (size_t at = 0; (at = trace.find("out 00h 20\n", at)) != std::string::npos; at++) ends++;
+    EXPECT_EQ(irqs, 10);
+    EXPECT_EQ(ends, 10) << "the BIOS's handler ends each";
+}
+
 // A hlt that no request can end names each step the program left out, and
 // only those: the mask, the end of the last interrupt, the arming write.
 TEST(EmuRetrace, AHltNoRequestCanEndNamesWhatHoldsItBack)
@@ -139,18 +167,6 @@ TEST(EmuPages, APictureOfGraphicsOutsideThe256ColourModeSaysSo)
     }
 }
 
-// Lit dots in the text cell at (column, row) of a 640-wide picture.
-int lit_in_cell(const std::vector<pc98::Rgb>& px, int column, int row)
-{
-    int lit = 0;
-    for (int y = row * 16; y < row * 16 + 16; y++)
-        for (int x = column * 8; x < column * 8 + 8; x++) {
-            const pc98::Rgb c = px[(size_t)y * 640 + x];
-            lit += c.r + c.g + c.b > 0;
-        }
-    return lit;
-}
-
 // A program that reads keys one after another: the PNG and the recording's
 // last frame are the screen at the wait for the last key given, where a
 // person would look, not at the first; given more keys than it reads, at
@@ -174,15 +190,17 @@ TEST(EmuPictures, ThePictureIsTheScreenAtTheWaitForTheLastKey)
             << c.keys << ": " << dir.read("stderr.txt");
         const std::vector<pc98::Rgb> png = pc98test::read_png_rgb(dir.at("p.png"));
         ASSERT_EQ(png.size(), 640u * 400) << c.keys;
-        EXPECT_GT(lit_in_cell(png, 0, 0), 10) << c.keys << ": the A";
-        EXPECT_GT(lit_in_cell(png, 1, 0), 10) << c.keys << ": the B, written after the first key";
+        EXPECT_GT(pc98test::lit_in_cell(png, 0, 0), 10) << c.keys << ": the A";
+        EXPECT_GT(pc98test::lit_in_cell(png, 1, 0), 10)
+            << c.keys << ": the B, written after the first key";
         const pc98test::Gif g = pc98test::read_gif(dir.at("p.gif"));
         ASSERT_EQ(g.error, "") << c.keys;
         ASSERT_FALSE(g.frames.empty()) << c.keys;
         std::vector<pc98::Rgb> last;
         for (uint8_t i : g.frames.back().picture) last.push_back(g.colours[i]);
         ASSERT_EQ(last.size(), 640u * 400) << c.keys;
-        EXPECT_GT(lit_in_cell(last, 1, 0), 10) << c.keys << ": the recording's last frame";
+        EXPECT_GT(pc98test::lit_in_cell(last, 1, 0), 10)
+            << c.keys << ": the recording's last frame";
     }
 }
 

@@ -411,8 +411,12 @@ TEST_P(EmuFuzzTest, NoCrashNoRunPastItsLimitsOnlyDocumentedExits)
         const pc98test::ToolRun r = dir.run(PC98EMU_PATH, args + "F.COM");
         ran++;
         const std::string err = dir.read("stderr.txt");
+        // The replay names the case with the settings that put it in its shard.
         const std::string replay = "case " + std::to_string(n) + " (" + kind +
-                                   "; replay: PC98_FUZZ_CASE=" + std::to_string(n) + "): ";
+                                   "; replay: PC98_FUZZ_CASE=" + std::to_string(n) +
+                                   (scale ? std::string(" PC98_FUZZ_SCALE=") + scale : "") +
+                                   (cases ? std::string(" PC98_FUZZ_CASES=") + cases : "") +
+                                   (cpu ? std::string(" PC98_FUZZ_CPU=") + cpu : "") + "): ";
         if (!r.exited) {
             // Kept for a look beside the replay.
             const std::string kept = "/tmp/pc98emu-fuzz-" + std::to_string(n) + ".com";

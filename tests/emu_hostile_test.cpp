@@ -280,6 +280,26 @@ TEST(EmuHostileTest, WallClockLimitLeavesOutTheKeyWaitAndThePace)
         EXPECT_EQ(m->run(), pc98::Machine::Run::Exited)
             << (at_key ? "key: " : "tick: ") << m->error();
     }
+    // Moved on inside a call that takes no key (a large folder listed; here a
+    // console byte): the call's time is the run's, and the limit ends the
+    // run at once after it, however few blocks ran.
+    {
+        struct InCall {
+            static void console(void*, uint8_t) { now_ns += 1500000000u; }
+        };
+        pc98::MachineConfig c;
+        c.add_console({&InCall::console, nullptr});
+        auto m = pc98test::new_machine(c);
+        pc98::EmuOptions o;
+        o.max_seconds = 1;
+        o.wall_clock = {&Slow::now, nullptr};
+        const Bytes write = {0xB2, 0x41, 0xB4, 0x02, 0xCD,
+                             0x21,  // mov dl, 'A'; mov ah, 02h; int 21h
+                             0xB8, 0x00, 0x4C, 0xCD, 0x21};
+        pc98::run_com(*m, write.data(), write.size(), o);
+        EXPECT_NE(std::string(m->error()).find("did not end within 1 second"), std::string::npos)
+            << m->error();
+    }
     // The same clock, moved on by the program's own time: the limit ends it.
     struct Running {
         static uint64_t now(void*) { return now_ns += 100000000u; }  // 0.1 s a look

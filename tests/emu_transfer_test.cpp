@@ -58,6 +58,12 @@ TEST(EmuTransferTest, FarTransfersLandAtTheirTargetWithTheStackAsThe386LeavesIt)
         {"retf to another segment",
          {0x68, 0xF0, 0x0F, 0x68, 0x80, 0x02, 0xCB},
          {0xFFFE, 0x0FF0, 0x028D, 0x0202, ANY, ANY}},
+        // nop; nop; push 0FF0h; push 0280h; retf: the emulator alone goes on at
+        // 0FF0:010D, linear 1000Dh, where the PSP's bytes start with a lock
+        // prefix (F0h 8Ch) that is refused where it runs, and only there
+        {"retf whose lost target names a lock prefix",
+         {0x90, 0x90, 0x68, 0xF0, 0x0F, 0x68, 0x80, 0x02, 0xCB},
+         {0xFFFE, 0x0FF0, 0x028D, 0x0202, ANY, ANY}},
         // push 0100h; push F180h; retf: where the emulator alone would go on
         // (0100:0109 + 10000h) lies in the program's memory
         {"retf to a low segment",

@@ -228,19 +228,23 @@ TEST_F(EmuWatch, CursorAndFunctionKeysTypeWhatDosGivesForThem)
 
 // Keys given with the window are typed first, each as the program reads
 // it, then the window's: a key loop reads two of --keys and the window's
-// ESC ends it.
+// ESC ends it. The PNG is the screen where the window's keys are read, both
+// keys given echoed.
 TEST_F(EmuWatch, KeysGivenWithTheWindowComeBeforeItsOwn)
 {
     // top: mov ah, 00h; int 18h; mov dl, al; mov ah, 02h; int 21h; cmp dl, 1Bh; jne top;
     // mov ax, 4C00h; int 21h
     dir_.write("ECHO.COM", {0xB4, 0x00, 0xCD, 0x18, 0x88, 0xC2, 0xB4, 0x02, 0xCD, 0x21,
                             0x80, 0xFA, 0x1B, 0x75, 0xF1, 0xB8, 0x00, 0x4C, 0xCD, 0x21});
-    start("'" PC98EMU_PATH "' --window --no-png --raw --keys ab ECHO.COM");
+    start("'" PC98EMU_PATH "' --window --png p.png --raw --keys ab ECHO.COM");
     const std::string id = window_titled("pc98emu", "waiting for a key", pc98test::PATIENCE_S);
     ASSERT_FALSE(id.empty()) << text("stderr.txt");
     x("xdotool windowfocus --sync " + id + " key Escape");
     ASSERT_EQ(exit_code(pc98test::PATIENCE_S), 0) << text("stderr.txt");
     EXPECT_EQ(text("stdout.txt"), "ab\x1b");
+    const std::vector<pc98::Rgb> png = pc98test::read_png_rgb(dir_.at("p.png"));
+    ASSERT_EQ(png.size(), 640u * 400);
+    EXPECT_GT(pc98test::lit_in_cell(png, 1, 0), 10) << "the b";
 }
 
 // The display gone while the window shows the run (its X server killed, or

@@ -146,6 +146,18 @@ inline std::vector<uint8_t> read_png_indices(const std::string& path, int& width
 
 // A window's screenshot as xwd writes it (a 24- or 32-bit TrueColor
 // ZPixmap): its colours, row by row.
+// Lit dots in the text cell at (column, row) of a picture 640 pixels wide.
+inline int lit_in_cell(const std::vector<pc98::Rgb>& px, int column, int row)
+{
+    int lit = 0;
+    for (int y = row * 16; y < row * 16 + 16; y++)
+        for (int x = column * 8; x < column * 8 + 8; x++) {
+            const pc98::Rgb c = px[(size_t)y * 640 + x];
+            lit += c.r + c.g + c.b > 0;
+        }
+    return lit;
+}
+
 struct Shot {
     int width = 0, height = 0;
     std::vector<pc98::Rgb> pixels;

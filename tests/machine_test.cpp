@@ -1,6 +1,7 @@
 // The simulated machine itself: what its bus accesses do, what it refuses,
 // and what its digest tells apart.
 #include "recorder.h"
+#include "rng.h"
 
 using pc98::Ev;
 using pc98::Machine;
@@ -408,6 +409,83 @@ TEST(MachineHost, AHandlerOfTheProgramsIsAFaultThatSaysSo)
         pc98::Regs r = c.call;
         EXPECT_EQ(m->native_interrupt(c.call.ax ? 0x21 : c.vector, r), Machine::Run::Failed);
         EXPECT_NE(std::string(m->error()).find(c.says), std::string::npos) << m->error();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The calls of the host build (registers only, through native_interrupt)
+// with random registers, in random order with the display's ports and text
+// memory, on machines with random keys: whatever a sequence does, the
+// machine's own state stays whole (the vectors only as 25h set them, the
+// cursor in text memory, the text rows the mode's), and a run that stops
+// says why. The sanitizers watch every access on the way.
+TEST(MachineHost, RandomCallsLeaveTheMachinesOwnStateWhole)
+{
+    static const uint8_t BIOS[] = {0x00, 0x01, 0x02, 0x05, 0x0C, 0x0D, 0x11, 0x12,
+                                   0x13, 0x16, 0x30, 0x31, 0x40, 0x41, 0x42, 0x4D};
+    static const uint8_t DOS[] = {0x01, 0x02, 0x06, 0x07, 0x08, 0x0B, 0x0C, 0x0E, 0x19,
+                                  0x25, 0x2A, 0x2C, 0x30, 0x33, 0x35, 0x3E, 0x3F, 0x40,
+                                  0x42, 0x44, 0x48, 0x49, 0x4A, 0x4D, 0x62};
+    static const uint8_t CONSOLE[] = {0x1B, 0x1B, 0x1B, '[',  '=',  '*',  ';',  '>',  '0',  '1',
+                                      '5',  '9',  'H',  'J',  'K',  'm',  'h',  'l',  'A',  'f',
+                                      0x81, 0xE0, 0xFC, 0x40, 0x9F, '\r', '\n', '\b', '\t', 'x'};
+    static const uint8_t PORTS[] = {0x6A, 0xA4, 0xA6, 0xA8, 0xAA, 0xAC, 0xAE, 0x64, 0x02, 0x00};
+    static const uint8_t MODES[] = {0x00, 0x01, 0x04, 0x05, 0x06, 0x07, 0x20, 0x21, 0x68, 0x69};
+    pc98test::Rng rng{0x484F5354ull};
+    for (int sequence = 0; sequence < 400; sequence++) {
+        pc98::MachineConfig config;
+        for (uint32_t k = rng.below(40); k--;)
+            config.add_key((uint16_t)(rng.below(3) ? rng.next() & 0xFF : rng.next()));
+        std::unique_ptr<Machine> m(new Machine(config));
+        uint32_t vectors[256];
+        for (int n = 0; n < 256; n++) vectors[n] = m->vector((uint8_t)n);
+        for (uint32_t calls = rng.below(300); calls-- && m->run() == Machine::Run::Going;) {
+            pc98::Regs r{(uint16_t)rng.next(), (uint16_t)rng.next(), (uint16_t)rng.next(),
+                         (uint16_t)rng.next()};
+            const uint32_t what = rng.below(10);
+            if (what < 4) {
+                const uint8_t ah = BIOS[rng.below(sizeof BIOS)];
+                r.ax = (uint16_t)(ah << 8 | (r.ax & 0xFF));
+                if (ah == 0x30) r.ax = rng.below(2) ? 0x300C : 0x3008;
+                if (ah == 0x30) r.bx = r.ax == 0x300C ? 0x3100 : 0x2100;
+                if (ah == 0x4D) r.cx = (uint16_t)(rng.below(2) << 8);
+                if (ah == 0x13 && rng.below(2)) r.dx = (uint16_t)(0x1F00 + rng.below(0x100));
+                m->native_interrupt(0x18, r);
+            } else if (what < 8) {
+                const uint8_t ah = DOS[rng.below(sizeof DOS)];
+                r.ax = (uint16_t)(ah << 8 | (r.ax & 0xFF));
+                if (ah == 0x33) r.ax = (uint16_t)(0x3300 | "\x00\x01\x05\x06"[rng.below(4)]);
+                if (ah == 0x44) r.ax = 0x4400;
+                if (ah == 0x42) r.ax = (uint16_t)(0x4200 | rng.below(3));
+                if (ah == 0x3F || ah == 0x40) r.cx = 0;
+                if (ah >= 0x3E && ah <= 0x44) r.bx = (uint16_t)rng.below(24);
+                if ((ah == 0x02 || ah == 0x06) && rng.below(2))
+                    r.dx = CONSOLE[rng.below(sizeof CONSOLE)];
+                if (ah == 0x25) vectors[(uint8_t)r.ax] = (uint32_t)r.ds << 16 | r.dx;
+                m->native_interrupt(0x21, r);
+            } else if (what == 8) {
+                const uint8_t port = PORTS[rng.below(sizeof PORTS)];
+                uint8_t v = (uint8_t)rng.next();
+                if (port == 0x6A) v = MODES[rng.below(sizeof MODES)];
+                if (port == 0x00) v = rng.below(2) ? 0x20 : (uint8_t)(0x60 + rng.below(8));
+                m->port_out(port, v);
+            } else {
+                const uint16_t off = (uint16_t)(rng.below(0x4000) & ~3u);
+                m->text_write(off, 1 << rng.below(3), (uint32_t)rng.next());
+            }
+            m->take_interrupt();
+        }
+        for (int n = 0; n < 256; n++)
+            ASSERT_EQ(m->vector((uint8_t)n), vectors[n])
+                << "sequence " << sequence << ", vector " << n;
+        EXPECT_LT(m->video.cursor, pc98::TEXT_ATTRIBUTES / 2) << sequence;
+        EXPECT_EQ(m->video.text_rows, m->display.lines == 480 ? 30 : 25) << sequence;
+        if (m->run() == Machine::Run::Failed) {
+            EXPECT_NE(m->error()[0], 0) << sequence;
+        }
     }
 }
 

@@ -11,18 +11,40 @@
 
 // One step with a scratch register `t` besides EAX (a string such as
 // "%%ecx"): 3s into t, 13s = s + 4 * 3s, then (209s << 10) - 3s, a clock
-// less on the 486 than the compiler's chain of 4 * 53503s + s. `a` and `b`
-// are instructions of the caller's that do not touch EAX, EBX or t: placed
-// after the first lea and before the last one, they fill the clock that the
-// 486 would lose forming an address from the register just written.
-#define RANDOM_STEP_WITH(t, a, b)                        \
-    "leal (%%ebx,%%ebx,2), " t "\n\t" a "leal (%%ebx," t \
-    ",4), %%eax\n\t"                                     \
-    "shll $4, %%eax\n\t"                                 \
-    "addl %%ebx, %%eax\n\t"                              \
-    "shll $10, %%eax\n\t"                                \
-    "subl " t ", %%eax\n\t" b "leal %c[increment](%%eax), %%ebx\n\t"
-static_assert((16 * (4 * 3 + 1) + 1) * 1024 - 3 == RANDOM_MULTIPLIER, "RANDOM_STEP_WITH");
+// less on the 486 than the compiler's chain of 4 * 53503s + s. `a` to `d`
+// are instructions of the caller's that touch none of EAX, EBX and t, placed
+// after the first lea, after the second, after the add and before the last
+// lea: the first fills the clock that the 486 would lose forming an address
+// from the register just written, and on the Pentium each pairs with one of
+// the 32-bit instructions, which its prefix keeps out of the V pipe.
+// clang-format off
+#define RANDOM_STEP_FILLED(t, a, b, c, d)                    \
+    "leal (%%ebx,%%ebx,2), " t "\n\t" a                      \
+    "leal (%%ebx," t ",4), %%eax\n\t" b                      \
+    "shll $4, %%eax\n\t"                                     \
+    "addl %%ebx, %%eax\n\t" c                                \
+    "shll $10, %%eax\n\t"                                    \
+    "subl " t ", %%eax\n\t" d                                \
+    "leal %c[increment](%%eax), %%ebx\n\t"
+// clang-format on
+#define RANDOM_STEP_WITH(t, a, b) RANDOM_STEP_FILLED(t, a, "", "", b)
+static_assert((16 * (4 * 3 + 1) + 1) * 1024 - 3 == RANDOM_MULTIPLIER, "RANDOM_STEP_FILLED");
+
+// The compiler's chain, 4 * 53503s + s, for where EAX is the only scratch
+// register, with the caller's `a` to `c` (none touching EAX or EBX) after
+// its first lea, its second and its add, as above: a clock more on the 486.
+// clang-format off
+#define RANDOM_STEP_EAX_FILLED(a, b, c)                      \
+    "leal (%%ebx,%%ebx,2), %%eax\n\t" a                      \
+    "leal (%%ebx,%%eax,4), %%eax\n\t" b                      \
+    "shll $4, %%eax\n\t"                                     \
+    "addl %%ebx, %%eax\n\t" c                                \
+    "shll $8, %%eax\n\t"                                     \
+    "subl %%ebx, %%eax\n\t"                                  \
+    "leal %c[increment](%%ebx,%%eax,4), %%ebx\n\t"
+// clang-format on
+static_assert(4 * ((16 * (4 * 3 + 1) + 1) * 256 - 1) + 1 == RANDOM_MULTIPLIER,
+              "RANDOM_STEP_EAX_FILLED");
 
 // The same step from state register `s` into another, `d` (strings such as
 // "%%ebx" and "%%ebp"), with `t` scratch: the chain formed in `d` itself and

@@ -331,7 +331,11 @@ void Engine::set_limits(uint64_t max_instructions, unsigned max_seconds, WallClo
 uc_err Impl::emulate(uint16_t ip)
 {
     uc_err err = uc_emu_start(uc, PROGRAM + ip, 0, 0, 0);
-    while (m->run() == Machine::Run::Going && !(err == UC_ERR_OK && at_untranslatable()) &&
+    // Stopped to go on elsewhere (a far return's lost target, a handler), the
+    // execution is not where CS:IP stand, which may name an instruction that
+    // cannot be translated by chance (the PSP's bytes after a lost target).
+    while (m->run() == Machine::Run::Going &&
+           !(err == UC_ERR_OK && !resume && at_untranslatable()) &&
            (resume || (err == UC_ERR_OK && halted() && wake()))) {
         resume = false;
         const uint64_t base = (uint64_t)reg16(UC_X86_REG_CS) << 4;

@@ -371,18 +371,22 @@ uint32_t within_limit(Impl& r, uint64_t address, uint32_t count)
     return 0;
 }
 
-[[gnu::noinline]] void out_of_time(Impl& r)
+}  // namespace
+
+[[gnu::noinline]] void Impl::over_time()
 {
-    if (r.wall_ns() > r.deadline)
-        r.fault(format("the run did not end within %u second%s", r.max_seconds,
-                       r.max_seconds == 1 ? "" : "s")
-                    .c_str());
+    if (max_seconds && wall_ns() > deadline)
+        fault(format("the run did not end within %u second%s", max_seconds,
+                     max_seconds == 1 ? "" : "s")
+                  .c_str());
 }
 
-// The wall clock read every 4096 blocks.
-inline void over_time(Impl& r)
+namespace {
+
+// The wall clock looked at every 4096 blocks: often enough, and rarely.
+void over_time_now_and_then(Impl& r)
 {
-    if (r.max_seconds && !(++r.blocks_run & 0xFFF)) out_of_time(r);
+    if (r.max_seconds && !(++r.blocks_run & 0xFFF)) r.over_time();
 }
 
 // Counts the instructions of each block once, checks them against the 386
@@ -401,6 +405,7 @@ inline void over_time(Impl& r)
         if (!r.resume && r.m->run() == Machine::Run::Going)
             r.fault("a service of the engine's user left no place to go on");
         r.check();
+        r.over_time();
         return;
     }
     if (!in_segment(r, address, size)) return;
@@ -434,7 +439,7 @@ inline void over_time(Impl& r)
         r.check();  // a tick may have stopped the execution
     }
     if (r.profile) r.profile->enter(off, bytes, r.memory + off, r.instructions - count, r.clock);
-    over_time(r);
+    over_time_now_and_then(r);
 }
 
 }  // namespace
@@ -474,7 +479,7 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
             }
             if (r.profile)
                 r.profile->enter(off, size, r.memory + off, r.instructions - b.count, r.clock);
-            over_time(r);
+            over_time_now_and_then(r);
             return;
         }
     }

@@ -198,6 +198,9 @@ struct Engine::Impl {
     {
         if (m->run() != Machine::Run::Going) uc_emu_stop(uc);
     }
+    // A fault past the wall-clock limit, looked at now: every 4096 blocks,
+    // and after each service of the engine's user, which may take long.
+    void over_time();
     // Forgets what was counted and decoded of the code at [begin, end).
     void forget_blocks(uint16_t begin, uint32_t end);
     // The open block's bytes are code that has run.

@@ -49,7 +49,8 @@ std::string why_no_request(const Machine& m)
     if (v.pic_in_service & (bit | (bit - 1)))
         add("IRQ2 is in service (no end of interrupt, 20h to port 00h, since it was taken)");
     if (!v.retrace_armed && !(v.pic_requested & bit))
-        add("none is armed (a write to port 64h arms one)");
+        add("none is armed (a write to port 64h arms the retrace's; no other interrupt is "
+            "modelled)");
     return why;
 }
 
@@ -70,8 +71,7 @@ bool Impl::enter_request(int vector, uint16_t ip)
 {
     const uint8_t n = (uint8_t)vector;
     if (!m->program_vector(n)) {
-        // The machine's own handler, the BIOS's: it ends the interrupt.
-        m->port_out(PIC_COMMAND, 0x20);
+        m->end_bios_interrupt();  // the machine's own handler, the BIOS's
         return false;
     }
     if (!enter_handler(n, ip)) return false;
@@ -196,6 +196,7 @@ void interrupt(uc_engine*, uint32_t intno, void* ctx)
                           r.memory[at - PROGRAM] == 0xCD && r.memory[at - PROGRAM + 1] == intno;
     if (software && r.interrupts.fn && r.interrupts.fn(r.interrupts.ctx, *r.self, (uint8_t)intno)) {
         r.check();
+        r.over_time();
         return;
     }
     if (software)

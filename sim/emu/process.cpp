@@ -131,10 +131,12 @@ bool DosProcess::serve(Engine& e, uint8_t n, uint16_t entry_cs, uint16_t entry_i
     returned = 0;
     if (!back_from_break(e, entry_cs, entry_ip)) return false;
     Regs r = regs_of(e);
-    // The key wait may wait on a person (the window): not the run's time.
+    // A call that took a key may have waited on a person (the window): not
+    // the run's time. Any other call's time is (a large folder listed).
     const uint64_t before = e.wall_ns();
+    const uint32_t keys = m_.keys_read();
     m_.interrupt(n, r);
-    e.leave_out(e.wall_ns() - before);
+    if (m_.keys_read() != keys) e.leave_out(e.wall_ns() - before);
     if (m_.run() != Machine::Run::Going) return false;
     set_regs(e, r);
     returned = r.returned;

@@ -142,6 +142,20 @@ int DosDir::open_beneath(const std::string& host, int flags, unsigned mode) cons
     return (int)syscall(SYS_openat2, root_, host.c_str(), &how, sizeof how);
 }
 
+int DosDir::open_plain(const std::string& host, int flags) const
+{
+    const int probe = open_beneath(host, O_PATH);
+    if (probe < 0) return -1;
+    struct stat st {};
+    const bool plain = fstat(probe, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(probe);
+    if (!plain) {
+        errno = EACCES;
+        return -1;
+    }
+    return open_beneath(host, flags | O_NONBLOCK | O_NOCTTY);
+}
+
 bool DosDir::list(const std::string& host_dir, std::vector<Entry>& out)
 {
     out.clear();
@@ -209,7 +223,7 @@ uint16_t DosDir::open(const char* path, DosAccess access, int32_t& file)
     const int flags = access == DosAccess::Read    ? O_RDONLY
                       : access == DosAccess::Write ? O_WRONLY
                                                    : O_RDWR;
-    const int fd = open_beneath(host, flags | O_NONBLOCK | O_NOCTTY);
+    const int fd = open_plain(host, flags);
     if (fd < 0) return dos_error(errno);
     if (!regular(fd, access != DosAccess::Read)) {
         ::close(fd);
@@ -226,7 +240,7 @@ uint16_t DosDir::create(const char* path, uint8_t attr, int32_t& file)
     int fd;
     bool existed = e == DOS_OK;
     if (existed) {
-        fd = open_beneath(host, O_RDWR | O_NONBLOCK | O_NOCTTY);  // emptied once it may be
+        fd = open_plain(host, O_RDWR);  // emptied once it may be
     } else if (e == DOS_FILE_NOT_FOUND && !missing.empty()) {
         if (dos_name(missing) != missing)
             return DOS_ACCESS_DENIED;  // not a host name DOS finds again
@@ -356,7 +370,7 @@ uint16_t DosDir::set_attributes(const char* path, uint8_t attr)
 {
     std::string host;
     if (const uint16_t e = resolve(path, host)) return e;
-    const int fd = open_beneath(host, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    const int fd = open_plain(host, O_RDONLY);
     if (fd < 0) return dos_error(errno);
     struct stat st {};
     uint16_t e = DOS_OK;
@@ -371,9 +385,21 @@ uint16_t DosDir::set_attributes(const char* path, uint8_t attr)
 
 uint16_t DosDir::entry(const char* dir, uint16_t index, DosEntry& e)
 {
-    if (index == 0 || listed_dir_ != dir) {
-        listed_dir_ = "\x01";  // none, until listed
-        listed_.clear();
+    // The folder's listing, made anew where a search starts (index 0) and
+    // kept for its find-nexts: searches going on side by side in other
+    // folders each keep theirs, so that none lists its folder at every step.
+    Listing* l = nullptr;
+    for (Listing& k : listings_)
+        if (k.dir == dir) l = &k;
+    if (!l || index == 0) {
+        if (!l) {
+            if (listings_.size() < LISTINGS_KEPT) listings_.emplace_back();
+            l = &listings_.front();  // the one used longest ago
+            for (Listing& k : listings_)
+                if (k.used < l->used) l = &k;
+        }
+        l->dir = "\x01";  // none, until listed
+        l->entries.clear();
         std::string host;
         std::vector<Entry> entries;
         if (resolve(dir, host) || !list(host, entries)) return DOS_PATH_NOT_FOUND;
@@ -390,7 +416,7 @@ uint16_t DosDir::entry(const char* dir, uint16_t index, DosEntry& e)
             d.size = S_ISDIR(st.st_mode)       ? 0
                      : st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu
                                                : (uint32_t)st.st_size;
-            listed_.push_back(d);
+            l->entries.push_back(d);
         };
         if (*dir) {  // a folder below the root: itself and its parent first
             add(".", host);
@@ -398,10 +424,11 @@ uint16_t DosDir::entry(const char* dir, uint16_t index, DosEntry& e)
             add("..", slash == std::string::npos ? "." : host.substr(0, slash));
         }
         for (const Entry& en : entries) add(en.dos, join(host, en.host));
-        listed_dir_ = dir;
+        l->dir = dir;
     }
-    if (index >= listed_.size()) return DOS_NO_MORE_FILES;
-    e = listed_[index];
+    l->used = ++listings_used_;
+    if (index >= l->entries.size()) return DOS_NO_MORE_FILES;
+    e = l->entries[index];
     return DOS_OK;
 }
 

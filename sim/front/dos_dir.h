@@ -67,15 +67,26 @@ private:
     bool list(const std::string& host_dir, std::vector<Entry>& out);
     // openat2 from the root, beneath it; -1 with errno.
     int open_beneath(const std::string& host, int flags, unsigned mode = 0) const;
+    // An existing plain file opened as `flags` say; anything else (a
+    // device, a pipe, a folder) is only looked at, never opened, so that
+    // opening it does nothing: -1 with EACCES.
+    int open_plain(const std::string& host, int flags) const;
     int fd_of(int32_t file) const;
     // An open file kept under the lowest free file number.
     int32_t adopt(int fd, bool read_only_at_close);
 
     int root_ = -1;
     std::vector<Open> files_;  // by the machine's file number
-    // The folder find-next goes on in, listed when a search starts.
-    std::string listed_dir_ = "\x01";
-    std::vector<DosEntry> listed_;
+    // The folders find-next goes on in, each listed when a search starts
+    // there: as many as the machine's searches going on side by side.
+    enum : size_t { LISTINGS_KEPT = 8 };
+    struct Listing {
+        std::string dir = "\x01";  // none: "" is the root
+        std::vector<DosEntry> entries;
+        uint64_t used = 0;
+    };
+    std::vector<Listing> listings_;
+    uint64_t listings_used_ = 0;
 };
 
 }  // namespace pc98

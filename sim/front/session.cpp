@@ -69,7 +69,7 @@ void Session::key_wait(void* ctx, const Machine& m)
 {
     Session* s = static_cast<Session*>(ctx);
     flush_stdout();  // what the program wrote before it waits is on screen
-    if (s->screen_ || !m.waits_for_last_key()) return;  // the picture: the wait for the last key
+    if (s->screen_ || !m.picture_wait(s->o_.watch.window)) return;
     s->take_screen(m);
 }
 

@@ -275,10 +275,14 @@ public:
     // typed is never dropped: like the keyboard's break key it is taken at
     // the next read, ahead of any key still queued.
     bool type_key(uint16_t k);
-    // Whether a read now takes the last key given (--key, --keys, --break;
-    // the window's come after them), or finds none left: the wait at which
-    // the program's screen is the one to look at.
-    bool waits_for_last_key() const { return st().script_next + 1 >= config_.key_count; }
+    // Whether the read now made is the wait whose screen is the run's
+    // picture: the read of the last key given (--key, --keys, --break) or of
+    // none left; with keys typed after those (a window's), the first read
+    // past them, where a person types.
+    bool picture_wait(bool typed_after) const
+    {
+        return st().script_next + (typed_after ? 0 : 1) >= config_.key_count;
+    }
     bool key_waiting() const
     {
         return st().break_typed || st().keys_waiting || st().script_next < config_.key_count;
@@ -433,6 +437,9 @@ public:
 
     void port_out(uint16_t port, uint8_t v);
     uint8_t port_in(uint16_t port);
+    // What the BIOS's handler of an interrupt request does: the end of the
+    // interrupt to the controller.
+    void end_bios_interrupt() { port_out(PIC_COMMAND, 0x20); }
 
     // Text video memory, A000:0000-3FFF: width 1, 2 or 4.
     uint32_t text_read(uint16_t off, int width);

@@ -79,6 +79,11 @@ const ServiceRow SERVICES[] = {
     {0x21, 0x49, S::free_block, 0xFF00, 0, 0},
     {0x21, 0x4A, S::resize_block, 0xFF00, 0xFFFF, 0},
     {0x21, 0x62, S::get_psp, 0xFF00, 0, 0},
+    // The machine's own handlers at the vectors a program replaces, reached
+    // by its handler chaining to the old value: the BIOS's of the retrace
+    // interrupt, DOS's of a break.
+    {0x0A, ANY_FUNCTION, S::retrace_interrupt, 0, 0, 0},
+    {0x23, ANY_FUNCTION, S::break_default, 0, 0, 0},
     // Vectors.
     {0x21, 0x25, S::set_vector, 0xFFFF, 0, 0xFFFF},
     {0x21, 0x35, S::get_vector, 0xFFFF, 0, 0},

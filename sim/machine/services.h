@@ -116,19 +116,21 @@ struct Services {
     static void get_psp(Machine& m, Regs& r);       // 62h
 
     // --- int 21h: vectors. ---
-    static void set_vector(Machine& m, Regs& r);  // 25h
-    static void get_vector(Machine& m, Regs& r);  // 35h
+    static void set_vector(Machine& m, Regs& r);         // 25h
+    static void get_vector(Machine& m, Regs& r);         // 35h
+    static void retrace_interrupt(Machine& m, Regs& r);  // int 0Ah: the BIOS's handler
 
     // --- int 20h, int 21h: the process and the system. ---
     // The program ends (Exited with its code, or Broken): its files closed.
     static void end_process(Machine& m, Machine::Run how, uint8_t code);
-    static void terminate(Machine& m, Regs& r);     // int 20h, int 21h AH=00h
-    static void exit_process(Machine& m, Regs& r);  // 4Ch
-    static void child_code(Machine& m, Regs& r);    // 4Dh
-    static void get_date(Machine& m, Regs& r);      // 2Ah
-    static void get_time(Machine& m, Regs& r);      // 2Ch
-    static void dos_version(Machine& m, Regs& r);   // 30h
-    static void break_flag(Machine& m, Regs& r);    // 33h
+    static void terminate(Machine& m, Regs& r);      // int 20h, int 21h AH=00h
+    static void exit_process(Machine& m, Regs& r);   // 4Ch
+    static void child_code(Machine& m, Regs& r);     // 4Dh
+    static void break_default(Machine& m, Regs& r);  // int 23h: DOS's own, the program ends
+    static void get_date(Machine& m, Regs& r);       // 2Ah
+    static void get_time(Machine& m, Regs& r);       // 2Ch
+    static void dos_version(Machine& m, Regs& r);    // 30h
+    static void break_flag(Machine& m, Regs& r);     // 33h
 };
 
 }  // namespace pc98

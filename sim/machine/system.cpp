@@ -68,6 +68,10 @@ void Services::end_process(Machine& m, Machine::Run how, uint8_t code)
 
 void Machine::end_by_break() { Services::end_process(*this, Run::Broken, 0); }
 
+// DOS's own int 23h, reached by a program's break handler that chains to it:
+// the program ends as by a break nobody handles.
+void Services::break_default(Machine& m, Regs&) { m.end_by_break(); }
+
 void Services::terminate(Machine& m, Regs&) { end_process(m, Machine::Run::Exited, 0); }
 
 void Services::exit_process(Machine& m, Regs& r)

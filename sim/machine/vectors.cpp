@@ -1,5 +1,6 @@
 // int 21h AH=25h/35h: the interrupt vectors, which the program may also
-// write and read directly at 0000:0000-03FF (Machine::work_write).
+// write and read directly at 0000:0000-03FF (Machine::work_write); the
+// BIOS's handler at a vector the program chains to.
 #include "services.h"
 
 namespace pc98 {
@@ -15,5 +16,9 @@ void Services::get_vector(Machine& m, Regs& r)
     r.es = (uint16_t)(v >> 16);
     r.bx = (uint16_t)v;
 }
+
+// The BIOS's own handler of IRQ2 (int 0Ah): it ends the interrupt, whether
+// the request came to it directly or through a handler of the program's.
+void Services::retrace_interrupt(Machine& m, Regs&) { m.end_bios_interrupt(); }
 
 }  // namespace pc98

@@ -216,7 +216,7 @@ void Watch::on_key_wait(void* ctx, const Machine& m) { static_cast<Watch*>(ctx)-
 void Watch::key_wait(const Machine& m)
 {
     if (host_clock_) now_ns_ = m_->time_ns();
-    if (m.waits_for_last_key()) {  // the picture of --png: the wait for the last key
+    if (m.picture_wait(o_.window)) {                 // the picture of --png
         if (rec_) rec_->finish(m.state(), now_ns_);  // a failure is reported at the end
         if (sheet_ && !sheet_->count())
             sheet_->add(m.state(), *font_, "the key wait");  // no phases
