@@ -12,24 +12,33 @@
 #include "random_step.h"
 #include "remainders.h"
 
-// The next value's remainder by the divisor of `tbl` in DX, EDX's high half
-// undefined (it is pushed as a whole slot, of which the routine reads the low
-// half). The value is bits 16 to 30 of the state, which one shld brings into
-// DX: its bits from K up index the table through the 16-bit register `idx`
-// (twice the index: the value shifted by K - 1, bit 31 of the state and the
-// low bit masked off), and its low K bits are added: no operand-size prefix
-// but the shld's (a clock each on the 486) and no 32-bit index (its 67h
-// prefix another). `a` and `b` are the caller's instructions for the step's
-// free clocks (RANDOM_STEP_WITH), touching none of EAX, EBX, EDX and `idx`.
-#define RANDOM_BELOW(tbl, idx, a, b)                \
-    RANDOM_STEP_WITH("%%edx", a, b)                 \
-    "shldl $16, %%ebx, %%edx\n\t"                   \
-    "movw %%dx, " idx "\n\t"                        \
-    "shrw $%c[" tbl "_k]-1, " idx "\n\t"            \
-    "andw $(0x7FFF>>%c[" tbl "_k])<<1, " idx "\n\t" \
-    "andw $(1<<%c[" tbl "_k])-1, %%dx\n\t"          \
-    "addw %c[" tbl "](" idx "), %%dx\n\t"
-// A remainder table as the operands that RANDOM_BELOW(name) reads.
+// A value's remainder by the divisor of `tbl`, from the value in DX into DX,
+// EDX's high half undefined (it is pushed as a whole slot, of which the
+// routine reads the low half). The value is bits 16 to 30 of the state,
+// which one shld brings into DX (RANDOM_VALUE): its bits from K up index the
+// table through the 16-bit register `idx` (twice the index: the value shifted
+// by K - 1, bit 31 of the state and the low bit masked off), and its low K
+// bits are added: no operand-size prefix and no 32-bit index (a 67h prefix),
+// a clock each on the 486. In three parts, so that they fill the next
+// step's free slots (RANDOM_STEP_REDUCING).
+#define RANDOM_REDUCE_1(tbl, idx)        \
+    "movw %%dx, " idx "\n\t"             \
+    "shrw $%c[" tbl "_k]-1, " idx "\n\t" \
+    "andw $(1<<%c[" tbl "_k])-1, %%dx\n\t"
+#define RANDOM_REDUCE_2(tbl, idx) "andw $(0x7FFF>>%c[" tbl "_k])<<1, " idx "\n\t"
+#define RANDOM_REDUCE_3(tbl, idx) "addw %c[" tbl "](" idx "), %%dx\n\t"
+// The next value in DX: a step (RANDOM_STEP_WITH, EDX its scratch; `a` and
+// `b` touch none of EAX, EBX and EDX) and the shld.
+#define RANDOM_VALUE(a, b) RANDOM_STEP_WITH("%%edx", a, b) "shldl $16, %%ebx, %%edx\n\t"
+// The next step (scratch `t`, not EDX) with the remainder of the value in DX
+// in its free slots; the same with EAX its only scratch.
+#define RANDOM_STEP_REDUCING(t, tbl, idx)                                       \
+    RANDOM_STEP_FILLED(t, RANDOM_REDUCE_1(tbl, idx), RANDOM_REDUCE_2(tbl, idx), \
+                       RANDOM_REDUCE_3(tbl, idx), "")
+#define RANDOM_STEP_REDUCING_EAX(tbl, idx)                                       \
+    RANDOM_STEP_EAX_FILLED(RANDOM_REDUCE_1(tbl, idx), RANDOM_REDUCE_2(tbl, idx), \
+                           RANDOM_REDUCE_3(tbl, idx))
+// A remainder table as the operands that RANDOM_REDUCE_*(name) read.
 #define REMAINDER_OPERANDS(name, tbl) [name] "i"((tbl).high), [name##_k] "i"((tbl).K)
 // The next colour, 0 to 255, in AX (EAX's high half undefined, as above),
 // by `step`.
@@ -41,11 +50,16 @@
 // colour, then draw(x, y, x + side - 1, y + side - 1, colour, 0).
 // clang-format off
 #define SQUARE_BODY                                                                          \
-    RANDOM_BELOW("rx", "%%si", "pushl $0\n\t", "") /* the page's slot */                     \
-    "movw %%dx, %%si\n\t"                                                                    \
-    RANDOM_BELOW("ry", "%%di", "movw %%si, %%cx\n\t", "addw %[far], %%cx\n\t") /* far x */   \
-    "movw %%dx, %%di\n\t"                                                                    \
-    RANDOM_COLOUR(RANDOM_STEP_WITH("%%edx", "addw %[far], %%di\n\t", "")) /* far y */        \
+    RANDOM_VALUE("pushl $0\n\t", "") /* the page's slot */                                  \
+    RANDOM_STEP_REDUCING("%%ecx", "rx", "%%si")                                              \
+    "movw %%dx, %%si\n\t" /* x */                                                            \
+    "shldl $16, %%ebx, %%edx\n\t"                                                            \
+    RANDOM_STEP_REDUCING("%%ecx", "ry", "%%di")                                              \
+    "movw %%dx, %%di\n\t" /* y */                                                            \
+    RANDOM_COLOUR("")                                                                        \
+    "movw %%si, %%cx\n\t"                                                                    \
+    "addw %[far], %%cx\n\t" /* far x */                                                      \
+    "addw %[far], %%di\n\t" /* far y */                                                      \
     "pushl %%eax\n\t"                                                                        \
     "pushl %%edi\n\t"                                                                        \
     "movw %%si, %%ax\n\t"                                                                    \
@@ -92,13 +106,17 @@ PF_INLINE void random_lines(uint32_t& state, int16_t& pen_x, int16_t& pen_y, uin
     // clang-format off
     asm volatile(
         "1:\n\t"
-        RANDOM_BELOW("rx", "%%bp", "pushl $0\n\t", "")  // the page's slot
-        "movw %%dx, %%cx\n\t"                            // the end's x
-        RANDOM_BELOW("ry", "%%bp", "", "")
-        "movw %%dx, %%bp\n\t"                            // the end's y
-        RANDOM_COLOUR(RANDOM_STEP_WITH("%%edx", "", ""))
-        "pushl %%eax\n\t"
-        "pushl %%ebp\n\t"
+        RANDOM_VALUE("pushw $0\n\tpushw $0\n\t", "") // the page's slot, by halves
+        RANDOM_STEP_REDUCING("%%ecx", "rx", "%%bp")
+        "movw %%dx, %%cx\n\t"                          // the end's x
+        "shldl $16, %%ebx, %%edx\n\t"
+        RANDOM_STEP_REDUCING_EAX("ry", "%%bp")
+        "movw %%dx, %%bp\n\t"                          // the end's y
+        RANDOM_COLOUR("")
+        "pushw %%ax\n\t"  // the slots by halves, the high ones anything:
+        "pushw %%ax\n\t"  // 16-bit pushes pair on the Pentium
+        "pushw %%bp\n\t"
+        "pushw %%bp\n\t"
         "movw %%di, %%dx\n\t"                            // from the pen's y
         "movw %%si, %%ax\n\t"                            // and x
         "movw %%cx, %%si\n\t"

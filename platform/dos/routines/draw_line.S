@@ -136,17 +136,12 @@ BLOCK = 16
   .endif
 .endm
 
-// The fast blocks of walk W: BLOCK pixels at a time with no bank test and no
-// count, while the count leaves BLOCK stores and BLOCK moves cannot leave
-// window A (fast_check, at HI and LO). The check stands after the common
-// move of the block's last pixel and closes the loop with the next block's
-// first store and decision. The rare move of the last pixel has a check of
-// its own before its update, and then stores pixel 0 of the next block.
-.macro fast_blocks w, n, m, c, r, step_c, step_r
-  // How far BLOCK moves reach, of which at most half are the rare move:
-  // forward, all common when it is the longer forward move, else half of
-  // each (half the rare one alone when the common one goes back); back, by
-  // the move of -1, all of them when it is the common one, else half.
+// How far BLOCK moves of walk W reach, of which at most half are the rare
+// move: forward, all common when it is the longer forward move, else half of
+// each (half the rare one alone when the common one goes back); back, by the
+// move of -1, all of them when it is the common one, else half. Set before
+// the walk's first check.
+.macro fast_reach w, step_c, step_r
   .if \step_c < 0
     .set \w\()_ahead, BLOCK / 2 * \step_r
     .set \w\()_back, BLOCK
@@ -160,6 +155,15 @@ BLOCK = 16
     .set \w\()_ahead, BLOCK / 2 * (\step_c + \step_r)
     .set \w\()_back, 0
   .endif
+.endm
+
+// The fast blocks of walk W: BLOCK pixels at a time with no bank test and no
+// count, while the count leaves BLOCK stores and BLOCK moves cannot leave
+// window A (fast_check, at HI and LO). The check stands after the common
+// move of the block's last pixel and closes the loop with the next block's
+// first store and decision. The rare move of the last pixel has a check of
+// its own before its update, and then stores pixel 0 of the next block.
+.macro fast_blocks w, n, m, c, r, step_c, step_r
 .L\w\()_f0_move:
         move    \step_c
         update  \c, \m
@@ -196,6 +200,7 @@ BLOCK = 16
 // its branch to R's entry, and round again, until the next bank step or the
 // end. STEP_C and STEP_R are the moves.
 .macro walk w, n, m, c, r, step_c, step_r
+        fast_reach \w, \step_c, \step_r
 .L\w\()_\r\()_start:
         move    \step_r
         js      .L\w\()_\r\()_bank
@@ -207,7 +212,12 @@ BLOCK = 16
 .L\w\()_\c\()_start:
         move    \step_c
         js      .L\w\()_\c\()_bank
-        jmp     .L\w\()_check
+.L\w\()_enter:                         // the fast blocks' check from the walk's start and its bank steps
+        fast_check \w, \n, \c
+        update  \c, \m
+        movb    %al, (%di)
+        jnc     .L\w\()_f0_move
+        jmp     .L\w\()_fr0
 .L\w\()_\r\()_entry:
         move    \step_r
         js      .L\w\()_\r\()_bank
@@ -230,7 +240,7 @@ BLOCK = 16
         pixel   \w, \c, \r, \n, \m, \step_c, 1
 .L\w\()_end:
         line_end
-        bank_step \w, \c, \step_c, .L\w\()_check
+        bank_step \w, \c, \step_c, .L\w\()_enter
         bank_step \w, \r, \step_r, .L\w\()_\r\()_stepped
         fast_blocks \w, \n, \m, \c, \r, \step_c, \step_r
 .endm
@@ -290,7 +300,9 @@ BLOCK = 16
         jae     .Lordered
         addw    %bx, %dx                // y2 above y1: the ends exchanged
         negw    %bx
-        xchgw   %ax, %cx
+        movw    %ax, %si                // by moves through SI, free until the bank is formed
+        movw    %cx, %ax                // (they pair on the Pentium, where xchg does not)
+        movw    %si, %cx
 .Lordered:
         cmpb    $0x32, %dh
         jae     .Lfar_row
