@@ -18,7 +18,7 @@
 #define RANDOM_PIXEL(from, to)                                                     \
     RANDOM_STEP_INTO(from, to, "%%ecx", "movw %[y], %%dx\n\t", "pushl $0\n\t")     \
     "shldl $16, " to ", %%ecx\n\t"                                                 \
-    "movb $0, %%ch\n\t" /* the colour, 0 to 255, in CX */                          \
+    "andw $0xFF, %%cx\n\t" /* the colour, 0 to 255, in CX */                         \
     "movw %[x], %%ax\n\t"                                                          \
     "calll %c[fn]\n\t"                                                             \
     "incw %[x]\n\t"
