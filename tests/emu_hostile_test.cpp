@@ -146,6 +146,11 @@ TEST(EmuHostileTest, EachProgramFaultsWithItsReasonAndChangesNothing)
         {"writes below its memory",
          {0xB8, 0x00, 0x08, 0x8E, 0xD8, 0xC6, 0x06, 0x00, 0x00, 0x01},
          "write of 1 bytes at linear 08000"},
+        // mov ax, A400h; mov ds, ax; mov al, [0]: between the text memory and the windows
+        {"reads past the text memory",
+         {0xB8, 0x00, 0xA4, 0x8E, 0xD8, 0xA0, 0x00, 0x00},
+         "read of 1 bytes at linear A4000, outside the program's segment and the machine's "
+         "devices"},
         // mov ax, C000h; mov ds, ax; mov byte [0], 1: past the top of memory, no device
         {"writes past the top of its memory",
          {0xB8, 0x00, 0xC0, 0x8E, 0xD8, 0xC6, 0x06, 0x00, 0x00, 0x01},
@@ -361,6 +366,19 @@ TEST(EmuHostileTest, AccessesEndingOnTheSegmentsLastByteRun)
             v |= (uint32_t)m->vram[m->linear((uint16_t)(c.pos + i))] << (8 * i);
         EXPECT_EQ(v, c.value) << c.name;
     }
+}
+
+// Text memory reads back what was written to it, as the machine serves it.
+TEST(EmuHostileTest, TextMemoryReadsBackItsStores)
+{
+    // mov ax, A000h; mov es, ax; mov word [es:0020h], 0041h; mov al, 0;
+    // mov al, [es:0020h]; mov ah, 4Ch; int 21h
+    const Bytes code = {0xB8, 0x00, 0xA0, 0x8E, 0xC0, 0x26, 0xC7, 0x06, 0x20, 0x00, 0x41,
+                        0x00, 0xB0, 0x00, 0x26, 0xA0, 0x20, 0x00, 0xB4, 0x4C, 0xCD, 0x21};
+    auto m = pc98test::new_machine();
+    pc98test::emulate(*m, code);
+    EXPECT_EQ(m->run(), pc98::Machine::Run::Exited) << m->error();
+    EXPECT_EQ(m->exit_code(), 0x41);
 }
 
 // Code copied into a page that has taken many stores (and so is one the bus

@@ -83,8 +83,8 @@ uc_err map_read_only(uc_engine* uc, uint64_t address, uint64_t size, uint8_t* by
 
 // The emulator looks each access up among its regions, by halves: fewer are
 // found sooner. The segment and the memory above it are one region where
-// they are one run of bytes, and the text video memory and the gap after it
-// are one, the bus refusing the gap as memory the machine lacks.
+// they are one run of bytes, and the text video memory, the gap after it
+// (which the bus refuses as memory the machine lacks) and window A are one.
 uc_err map_memory(Impl& r, uint8_t* segment, uint32_t read_only, uint8_t* above)
 {
     uc_engine* uc = r.uc;
@@ -103,9 +103,11 @@ uc_err map_memory(Impl& r, uint8_t* segment, uint32_t read_only, uint8_t* above)
                                         UC_PROT_ALL, segment + read_only))) ||
            (r.above_size && !one_run &&
             (err = uc_mem_map_ptr(uc, PROGRAM + SEGMENT_SIZE, r.above_size, UC_PROT_ALL, above))) ||
-           (err = uc_mmio_map(uc, TEXT, WINDOWS - TEXT, hooks::video_read, ctx, hooks::device_write,
-                              ctx)) ||
-           (err = map_read_only(uc, WINDOWS, SEGMENT_SIZE, r.scratch_at(WINDOWS))) ||
+           // Window B a region of its own: the search by halves then finds
+           // window A, the most used, at its first look.
+           (err = map_read_only(uc, TEXT, WINDOWS + BANK_SIZE - TEXT, r.scratch_at(TEXT))) ||
+           (err = map_read_only(uc, WINDOWS + BANK_SIZE, BANK_SIZE,
+                                r.scratch_at(WINDOWS + BANK_SIZE))) ||
            (err = map_read_only(uc, BANK_PAGE, PAGE, r.scratch_at(BANK_PAGE))) ||
            // Never run: the block hook serves it before (an iret a byte, as fetched).
            (r.service_page &&

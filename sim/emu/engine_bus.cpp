@@ -391,11 +391,6 @@ uint64_t low_page_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
     return device_read(*static_cast<Impl*>(ctx), LOW_PAGE, off, size);
 }
 
-uint64_t video_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
-{
-    return device_read(*static_cast<Impl*>(ctx), TEXT, off, size);
-}
-
 void device_write(uc_engine*, uint64_t, unsigned, uint64_t, void*) {}  // done by bus()
 
 void port_out(uc_engine*, uint32_t port, int size, uint32_t v, void* ctx)

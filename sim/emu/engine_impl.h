@@ -29,15 +29,17 @@ const uint64_t WINDOWS = VRAM_LINEAR;    // A800:0000-FFFF, window A then window
 const uint64_t BANK_PAGE = BANK_LINEAR;  // E000:0004-0007, the bank registers
 const uint64_t TEXT = TEXT_LINEAR;       // A000:0000-3FFF, text video memory
 const uint64_t VIDEO_END = WINDOWS + SEGMENT_SIZE;
-// The windows and the bank registers are memory to the emulator that it may
-// only read, its stores dropped: the bus serves each access before, and puts
-// what a read gave where the emulator reads it. Stores to memory it may write
-// would cost it a check of its translations each, and a device's access its
-// whole dispatch.
-const uint64_t SCRATCH_SIZE = SEGMENT_SIZE + PAGE;  // the windows, then the bank registers' page
+// The video memory (the text memory, the gap after it and the windows) and
+// the bank registers are memory to the emulator that it may only read, its
+// stores dropped: the bus serves each access before, and puts what a read
+// gave where the emulator reads it. Stores to memory it may write would cost
+// it a check of its translations each, and a device's access its whole
+// dispatch.
+const uint64_t VIDEO_SIZE = VIDEO_END - TEXT;
+const uint64_t SCRATCH_SIZE = VIDEO_SIZE + PAGE;  // the video memory, then the bank registers' page
 inline bool in_scratch(uint64_t address)
 {
-    return (address >= WINDOWS && address < WINDOWS + SEGMENT_SIZE) ||
+    return (address >= TEXT && address < VIDEO_END) ||
            (address >= BANK_PAGE && address < BANK_PAGE + PAGE);
 }
 }  // namespace layout
@@ -165,14 +167,14 @@ struct Engine::Impl {
     };
     std::vector<std::unique_ptr<CodeSite>> code_hooks;
 
-    // What the emulator reads of the windows and the bank registers
+    // What the emulator reads of the video memory and the bank registers
     // (layout::in_scratch), SCRATCH_SIZE bytes.
     std::unique_ptr<uint8_t[]> scratch{new uint8_t[layout::SCRATCH_SIZE]()};
     uint8_t* scratch_at(uint64_t address) const
     {
         using namespace layout;
         return scratch.get() +
-               (address >= BANK_PAGE ? SEGMENT_SIZE + (address - BANK_PAGE) : address - WINDOWS);
+               (address >= BANK_PAGE ? VIDEO_SIZE + (address - BANK_PAGE) : address - TEXT);
     }
 
     // What bus() read of a device, for the emulator's callbacks to hand back.
@@ -328,7 +330,6 @@ namespace hooks {
 // emulator makes it; then the user's access hook.
 void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value, void* ctx);
 uint64_t low_page_read(uc_engine*, uint64_t off, unsigned size, void* ctx);
-uint64_t video_read(uc_engine*, uint64_t off, unsigned size, void* ctx);  // text memory
 void device_write(uc_engine*, uint64_t, unsigned, uint64_t, void*);
 void port_out(uc_engine*, uint32_t port, int size, uint32_t v, void* ctx);
 uint32_t port_in(uc_engine*, uint32_t port, int size, void* ctx);
