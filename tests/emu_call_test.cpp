@@ -180,13 +180,48 @@ TEST_F(EmuCallTest, PricesTheCallOnTheProcessorAskedWithItsWaitStates)
     EXPECT_EQ(clocks("fill_box", pc98::Cpu::I486, 0), i486);  // the same call, the same price
     EXPECT_NE(clocks("fill_box", pc98::Cpu::I386, 0), i486);
     EXPECT_NE(clocks("fill_box", pc98::Cpu::Pentium, 0), i486);
-    // The box's stores keep the 386's bus busy (it posts no write): each of
-    // them adds its wait states, 32 rows of eight dwords.
+    // The box's 32 rows of eight dwords go by rep stosl on the 386, 5 clocks
+    // a dword: from 4 wait states on, a store's cycle (6, 8 clocks) is the
+    // longer and the bus the limit, so that 2 wait states more add 2 clocks
+    // to each store but a row's last, which the row's end hides in part.
     const uint64_t none = clocks("fill_box", pc98::Cpu::I386, 0);
-    const uint64_t two = clocks("fill_box", pc98::Cpu::I386, 2) - none;
-    const uint64_t four = clocks("fill_box", pc98::Cpu::I386, 4) - none;
-    EXPECT_GE(two, 2u * 256);
-    EXPECT_GE(four, 4u * 256);
+    const uint64_t two = clocks("fill_box", pc98::Cpu::I386, 2);
+    const uint64_t four = clocks("fill_box", pc98::Cpu::I386, 4);
+    const uint64_t six = clocks("fill_box", pc98::Cpu::I386, 6);
+    EXPECT_GT(two, none);
+    EXPECT_GT(four, two);
+    EXPECT_GE(six - four, 2u * 7 * 32);
+}
+
+// fill_box keeps in its own data the rows' loops it chose for the processor
+// on its first wide box (the 386's are not the others'): a call on another
+// processor finds that data as loaded and chooses again, one on the same
+// processor does not.
+TEST_F(EmuCallTest, ACallOnAnotherProcessorFindsTheRoutinesOwnDataAsLoaded)
+{
+    auto m = pc98test::new_machine();
+    struct Calls {
+        uint64_t first, second;
+    };
+    const auto twice = [&](pc98::Cpu cpu) {
+        pc98::CallOptions o;
+        o.clock.cpu = cpu;
+        const std::initializer_list<Arg> box = {41, 99, 72, 130, 5, 0};
+        const pc98::CallResult a = lib_->call(*m, "fill_box", box, o);
+        const pc98::CallResult b = lib_->call(*m, "fill_box", box, o);
+        EXPECT_TRUE(a.ok && b.ok) << a.error << b.error;
+        return Calls{a.instructions, b.instructions};
+    };
+    const Calls i486 = twice(pc98::Cpu::I486), i386 = twice(pc98::Cpu::I386);
+    EXPECT_GT(i386.first, i386.second);  // it chose again
+    EXPECT_NE(i386.second, i486.second);
+    const Calls again = twice(pc98::Cpu::I486);
+    EXPECT_EQ(again.first, i486.first);
+    EXPECT_EQ(again.second, i486.second);
+    const Calls none = twice(pc98::Cpu::None);  // the 386's instruction set, its data kept
+    EXPECT_GT(none.first, none.second);
+    EXPECT_EQ(none.second, i386.second);
+    EXPECT_EQ(twice(pc98::Cpu::I386).first, i386.second);
 }
 
 TEST_F(EmuCallTest, HandsTheRoutineItsBufferInTheDataAreaAndStopsAStoreBesideIt)

@@ -54,7 +54,7 @@ PF_INLINE uint8_t far_rd8(far_ptr p, uint16_t i)
     uint8_t v;
     asm volatile("pushw %%es\n\tmovw %w2, %%es\n\tmovb %%es:%1, %0\n\tpopw %%es"
                  : "=q"(v)
-                 : "m"(PF_FAR8((uint16_t)p + i)), "r"((uint16_t)(p >> 16)));
+                 : "m"(PF_FAR8((uint16_t)(uint32_t)p + i)), "r"((uint16_t)((uint32_t)p >> 16)));
     return v;
 }
 PF_INLINE uint32_t far_rd32(far_ptr p, uint16_t i)
@@ -62,28 +62,28 @@ PF_INLINE uint32_t far_rd32(far_ptr p, uint16_t i)
     uint32_t v;
     asm volatile("pushw %%es\n\tmovw %w2, %%es\n\tmovl %%es:%1, %0\n\tpopw %%es"
                  : "=r"(v)
-                 : "m"(PF_FAR32((uint16_t)p + i)), "r"((uint16_t)(p >> 16)));
+                 : "m"(PF_FAR32((uint16_t)(uint32_t)p + i)), "r"((uint16_t)((uint32_t)p >> 16)));
     return v;
 }
 PF_INLINE void far_wr8(far_ptr p, uint16_t i, uint8_t v)
 {
     asm volatile("pushw %%es\n\tmovw %w2, %%es\n\tmovb %1, %%es:%0\n\tpopw %%es"
-                 : "=m"(PF_FAR8((uint16_t)p + i))
-                 : "q"(v), "r"((uint16_t)(p >> 16)));
+                 : "=m"(PF_FAR8((uint16_t)(uint32_t)p + i))
+                 : "q"(v), "r"((uint16_t)((uint32_t)p >> 16)));
 }
 PF_INLINE void far_wr32(far_ptr p, uint16_t i, uint32_t v)
 {
     asm volatile("pushw %%es\n\tmovw %w2, %%es\n\tmovl %1, %%es:%0\n\tpopw %%es"
-                 : "=m"(PF_FAR32((uint16_t)p + i))
-                 : "r"(v), "r"((uint16_t)(p >> 16)));
+                 : "=m"(PF_FAR32((uint16_t)(uint32_t)p + i))
+                 : "r"(v), "r"((uint16_t)((uint32_t)p >> 16)));
 }
 // n bytes on, normalised: the segment takes all but the low four bits of
 // the 20-bit address, so the offset is below 16 and a row of the buffer
 // never runs past the end of its segment.
 PF_INLINE far_ptr far_add(far_ptr p, uint32_t n)
 {
-    const uint32_t linear = ((p >> 16) << 4) + (uint16_t)p + n;
-    return (linear >> 4) << 16 | (linear & 15);
+    const uint32_t linear = (((uint32_t)p >> 16) << 4) + (uint16_t)(uint32_t)p + n;
+    return far_ptr((linear >> 4) << 16 | (linear & 15));
 }
 
 // rep stosd at A800:pos; ES is borrowed and given back, as the compiler

@@ -104,6 +104,10 @@ struct DosLibrary::Impl {
     std::map<std::string, Routine> routines;
     DataRange data;
     DataRange own;  // the image's writable sections (.data, .bss): the routines' own state
+    // Their bytes as loaded, and the processor the last call ran on (the 386
+    // for Cpu::None): a call on another starts them afresh.
+    std::vector<uint8_t> own_loaded;
+    Cpu processor = Cpu::I386;
 
     // The clock model of the last priced call, kept while the configuration
     // stays: its prices are learnt once per block.
@@ -443,6 +447,7 @@ bool DosLibrary::Impl::load(const char* com_path, const char* elf_path, std::str
     // The routines' own data is writable from its page on; what else that
     // page holds the store hook keeps from them.
     d.own = own_data(elf);
+    d.own_loaded.assign(d.memory.get() + d.own.offset, d.memory.get() + d.own.offset + d.own.size);
     const uint32_t read_only = d.own.size ? d.own.offset & ~(PAGE - 1) : data_begin;
     if (!d.engine.open(EngineMemory{d.memory.get(), read_only}, error)) return false;
     d.engine.set_interrupts(InterruptService{&Impl::on_interrupt, &d});
@@ -530,6 +535,12 @@ void DosLibrary::Impl::start(Machine& m, const Frame& f, const Arg* call_args, s
     engine.attach(m);
     engine.set_clock(clock);
     engine.set_processor(o.clock.cpu);
+    // What the routines found out of the processor they ran on is not
+    // carried to another, as a program starts afresh on another machine.
+    const Cpu processor = o.clock.cpu == Cpu::None ? Cpu::I386 : o.clock.cpu;
+    if (processor != this->processor)
+        std::memcpy(memory.get() + own.offset, own_loaded.data(), own_loaded.size());
+    this->processor = processor;
     if (o.profile) {
         profiler->reset();
         engine.set_profile(profiler.get());

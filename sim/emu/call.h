@@ -135,7 +135,9 @@ public:
     // until it returns. !ok, with the machine failed, when it faults, stores
     // anywhere but video memory, the bank registers, the work-area byte
     // 054Ch, its buffer, the image's own data (its writable sections, .data
-    // and .bss, which keep their bytes from call to call) and its own stack,
+    // and .bss, which keep their bytes from call to call on one processor:
+    // a call on another, Cpu::None being the 386, finds them as loaded, as a
+    // program on another machine would) and its own stack,
     // returns with the stack or a kept register changed, or does not return
     // within max_instructions. A machine that has already stopped runs
     // nothing.

@@ -25,6 +25,7 @@
 #include "gfx_call.inc"
 #include "first_pixel.inc"
 #include "fill_rows.inc"
+#include "processor.inc"
 
 // The ways out: DS (and ES after string stores, given `es`) the stack's
 // segment again, the saved registers, the caller's flags, the return popping
@@ -92,6 +93,7 @@
         movw    %ax, %dx
         shll    $16, %eax
         movw    %dx, %ax                // the fill pattern
+.Lwide:
         cmpw    $36, %cx                // nine groups or more
         jae     .Lwider
         jmp     *.Lwide_rows(%bp)
@@ -116,6 +118,32 @@
         cld
         jmp     *.Lwider_rows(%bp)
 
+        // The first wide box: the wide rows' tables filled for this
+        // processor, then the box goes on through them.
+.Lchoose_rows:
+        pushw   %cx
+        pushw   %si
+        pushw   %di
+        pushw   %ds
+        pushw   %es
+        movw    %ss, %si
+        movw    %si, %ds
+        movw    %si, %es
+        movw    $.Lrows_by_strings, %si
+        if_386  %edx, %ecx, 1f
+        movw    $.Lrows_by_movl, %si
+1:
+        movw    $.Lwide_rows, %di
+        movw    $32, %cx
+        cld
+        rep movsw
+        popw    %es
+        popw    %ds
+        popw    %di
+        popw    %si
+        popw    %cx
+        jmp     .Lwide
+
         // The loops, one for each shape of row.
   .irp width, 1, 2, 3, 4
 .Lnarrow_\width:
@@ -127,25 +155,49 @@
         wide_rows \lead, \tail, fill_box_done
 .Lwider_\lead\()_\tail:
         wider_rows \lead, \tail, fill_box_string_done
+.Lstrings_\lead\()_\tail:
+        pushw   %ds
+        popw    %es
+        cld
+        paired_string_rows \lead, \tail, fill_box_string_done
     .endr
   .endr
 
-        // Their tables: by the width less 1, and by 4 * lead + tail.
+        // Their tables: by the width less 1, and by 4 * lead + tail. The
+        // wide rows' are the processor's, copied on the first wide box from
+        // one of the two pairs below: until then each entry chooses.
         .section .rodata
         .p2align 1
 .Lnarrow_rows:
         .word   .Lnarrow_1, .Lnarrow_2, .Lnarrow_3, .Lnarrow_4
-.Lwide_rows:
+.Lrows_by_movl:                         // the 486 and the Pentium
   .irp lead, 0, 1, 2, 3
     .irp tail, 0, 1, 2, 3
         .word   .Lwide_\lead\()_\tail
     .endr
   .endr
-.Lwider_rows:
   .irp lead, 0, 1, 2, 3
     .irp tail, 0, 1, 2, 3
         .word   .Lwider_\lead\()_\tail
     .endr
+  .endr
+.Lrows_by_strings:                      // the 386: both by rep stosl
+  .rept 2
+    .irp lead, 0, 1, 2, 3
+      .irp tail, 0, 1, 2, 3
+        .word   .Lstrings_\lead\()_\tail
+      .endr
+    .endr
+  .endr
+        .data
+        .p2align 1
+.Lwide_rows:
+  .rept 16
+        .word   .Lchoose_rows
+  .endr
+.Lwider_rows:
+  .rept 16
+        .word   .Lchoose_rows
   .endr
         .text
         routine_end _Z8fill_boxtttttt

@@ -6,5 +6,5 @@
 #include "first_pixel.inc"
 #include "image_rows.inc"
 
-        image_rows _Z9get_imagettttjt, get
-        image_rows _Z14get_image_partttttjtt, get, stride
+        image_rows _Z9get_imagetttt7far_ptrt, get
+        image_rows _Z14get_image_parttttt7far_ptrtt, get, stride

@@ -2,4 +2,4 @@
 // its work, get_image_clipped_work of graphics/clip.cpp (C++ on both builds).
 #include "gfx_call.inc"
 
-        keep_flags_frame _Z17get_image_clippedssttjt, get_image_clipped_work, 3
+        keep_flags_frame _Z17get_image_clippedsstt7far_ptrt, get_image_clipped_work, 3

@@ -6,5 +6,5 @@
 #include "first_pixel.inc"
 #include "image_rows.inc"
 
-        image_rows _Z9put_imagettttjt, put
-        image_rows _Z14put_image_partttttjtt, put, stride
+        image_rows _Z9put_imagetttt7far_ptrt, put
+        image_rows _Z14put_image_parttttt7far_ptrtt, put, stride

@@ -2,4 +2,4 @@
 // its work, put_image_clipped_work of graphics/clip.cpp (C++ on both builds).
 #include "gfx_call.inc"
 
-        keep_flags_frame _Z17put_image_clippedssttjt, put_image_clipped_work, 3
+        keep_flags_frame _Z17put_image_clippedsstt7far_ptrt, put_image_clipped_work, 3

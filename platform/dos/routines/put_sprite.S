@@ -227,5 +227,5 @@
         .set .Lbyte_dl, 2
         .set .Lbyte_dh, 3
 
-        sprite_rows _Z10put_spritettttjtt
-        sprite_rows _Z15put_sprite_partttttjttt, stride
+        sprite_rows _Z10put_spritetttt7far_ptrtt
+        sprite_rows _Z15put_sprite_parttttt7far_ptrttt, stride
