@@ -54,8 +54,7 @@
     RANDOM_STEP_REDUCING("%%ecx", "ry", "%%di")                                              \
     "movw %%dx, %%di\n\t" /* y */                                                            \
     RANDOM_COLOUR("")                                                                        \
-    "movw %%si, %%cx\n\t"                                                                    \
-    "addw %[far], %%cx\n\t" /* far x */                                                      \
+    "leaw %c[far](%%si), %%cx\n\t" /* far x */                                              \
     "addw %[far], %%di\n\t" /* far y */                                                      \
     "pushl %%eax\n\t"                                                                        \
     "pushl %%edi\n\t"                                                                        \
