@@ -159,7 +159,7 @@
         pushw   %ds
         popw    %es
         cld
-        paired_string_rows \lead, \tail, fill_box_string_done
+        string_rows \lead, \tail, fill_box_string_done
     .endr
   .endr
 
