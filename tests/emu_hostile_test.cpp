@@ -364,14 +364,17 @@ TEST(EmuHostileTest, AccessesEndingOnTheSegmentsLastByteRun)
 }
 
 // Accesses the emulator splits into bytes (misaligned, across the seam of
-// the windows) reach the machine whole, as the host backend makes them.
+// the windows) reach the machine whole, as the host backend makes them; a
+// misaligned read within a page is one read, and the aligned word after it
+// a read of its own.
 TEST(EmuHostileTest, AccessesReachTheMachineAsTheHostBackendMakesThem)
 {
     // mov ax, A800h; mov ds, ax; mov dword [1], 11223344h; mov word [7FFFh], 6655h;
-    // mov al, [7FFFh]; mov ax, [7FFFh]; mov ax, 4C00h; int 21h
+    // mov ax, [7FFFh]; mov ax, [3]; mov bx, [2]; mov [100h], bx; mov ax, 4C00h; int 21h
     const Bytes code = {0xB8, 0x00, 0xA8, 0x8E, 0xD8, 0x66, 0xC7, 0x06, 0x01, 0x00,
                         0x44, 0x33, 0x22, 0x11, 0xC7, 0x06, 0xFF, 0x7F, 0x55, 0x66,
-                        0xA1, 0xFF, 0x7F, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
+                        0xA1, 0xFF, 0x7F, 0xA1, 0x03, 0x00, 0x8B, 0x1E, 0x02, 0x00,
+                        0x89, 0x1E, 0x00, 0x01, 0xB8, 0x00, 0x4C, 0xCD, 0x21};
     pc98test::Recorder emulated, direct;
     {
         pc98::Observer ob(pc98test::tracing(emulated));
@@ -387,6 +390,9 @@ TEST(EmuHostileTest, AccessesReachTheMachineAsTheHostBackendMakesThem)
         m->vram_write(0x0001, 4, 0x11223344);
         m->vram_write(0x7FFF, 2, 0x6655);
         m->vram_read(0x7FFF, 2);
+        m->vram_read(0x0003, 2);
+        m->vram_read(0x0002, 2);
+        m->vram_write(0x0100, 2, 0x2233);
         pc98::Regs regs{0x4C00, 0, 0, 0};
         m->interrupt(0x21, regs);
     }

@@ -72,10 +72,19 @@ uc_err add_hooks(Impl& r)
     return err;
 }
 
+// Memory the emulator may read and not write (layout::in_scratch): mapped,
+// then made so, as the map alone leaves it writable.
+uc_err map_read_only(uc_engine* uc, uint64_t address, uint64_t size, uint8_t* bytes)
+{
+    uc_err err = uc_mem_map_ptr(uc, address, size, UC_PROT_READ, bytes);
+    if (!err) err = uc_mem_protect(uc, address, size, UC_PROT_READ);
+    return err;
+}
+
 // The emulator looks each access up among its regions, by halves: fewer are
 // found sooner. The segment and the memory above it are one region where
-// they are one run of bytes, and the text video memory and the windows are
-// one, the bus refusing the gap between them as memory the machine lacks.
+// they are one run of bytes, and the text video memory and the gap after it
+// are one, the bus refusing the gap as memory the machine lacks.
 uc_err map_memory(Impl& r, uint8_t* segment, uint32_t read_only, uint8_t* above)
 {
     uc_engine* uc = r.uc;
@@ -94,10 +103,10 @@ uc_err map_memory(Impl& r, uint8_t* segment, uint32_t read_only, uint8_t* above)
                                         UC_PROT_ALL, segment + read_only))) ||
            (r.above_size && !one_run &&
             (err = uc_mem_map_ptr(uc, PROGRAM + SEGMENT_SIZE, r.above_size, UC_PROT_ALL, above))) ||
-           (err = uc_mmio_map(uc, TEXT, VIDEO_END - TEXT, hooks::video_read, ctx,
-                              hooks::device_write, ctx)) ||
-           (err = uc_mmio_map(uc, BANK_PAGE, PAGE, hooks::bank_page_read, ctx, hooks::device_write,
+           (err = uc_mmio_map(uc, TEXT, WINDOWS - TEXT, hooks::video_read, ctx, hooks::device_write,
                               ctx)) ||
+           (err = map_read_only(uc, WINDOWS, SEGMENT_SIZE, r.scratch_at(WINDOWS))) ||
+           (err = map_read_only(uc, BANK_PAGE, PAGE, r.scratch_at(BANK_PAGE))) ||
            // Never run: the block hook serves it before (an iret a byte, as fetched).
            (r.service_page &&
             (err = uc_mem_map_ptr(uc, r.service_page, PAGE, UC_PROT_READ | UC_PROT_EXEC,

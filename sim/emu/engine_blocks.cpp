@@ -373,7 +373,7 @@ uint32_t within_limit(Impl& r, uint64_t address, uint32_t count)
 
 }  // namespace
 
-void Impl::over_time()
+[[gnu::noinline]] void Impl::over_time()
 {
     if (max_seconds && wall_ns() > deadline)
         fault(format("the run did not end within %u second%s", max_seconds,

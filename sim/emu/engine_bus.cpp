@@ -157,16 +157,34 @@ bool part_of_last_read(Impl& r, bool write, uint64_t address, int size)
     return false;
 }
 
-// What a device read gave, for the emulator's callbacks to hand back.
+// What a device read gave, for the emulator to read: put where it reads the
+// windows and the bank registers, else kept for its callbacks to hand back.
+// It reads a misaligned word or dword of a device's callbacks as the two
+// aligned ones around it, of memory only across a page.
 void keep_read(Impl& r, uint64_t address, int size, uint32_t v)
 {
     r.read_at = address;
     r.read_size = (unsigned)size;
     r.read_value = v;
+    if (in_scratch(address)) {
+        uint8_t* p = r.scratch_at(address);
+        for (int i = 0; i < size; i++) p[i] = (uint8_t)(v >> (8 * i));
+        if ((address & (PAGE - 1)) + size <= PAGE) return;
+    }
     if (address & (size - 1)) {
         r.read_parts = 2;
         r.read_part_at = address & ~(uint64_t)(size - 1);
     }
+}
+
+// A read none served (refused, or after the machine stopped) gives 0s, as
+// the devices' callbacks do.
+void nothing_read(Impl& r, uint64_t address, int size)
+{
+    r.read_size = 0;
+    if (!in_scratch(address)) return;
+    uint8_t* p = r.scratch_at(address);
+    for (int i = 0; i < size && in_scratch(address + i); i++) p[i] = 0;
 }
 
 // A read across a page of memory comes again as its two aligned parts, for
@@ -321,7 +339,7 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
     const uint64_t pos = address - WINDOWS;
     if (pos < SEGMENT_SIZE && pos + size <= SEGMENT_SIZE && (size == 1 || size == 2 || size == 4) &&
         !(r.read_parts | r.ram_parts) && !r.access_hook.fn) {
-        if (!write) r.read_size = 0;
+        if (!write) nothing_read(r, address, size);
         if (r.m->run() != Machine::Run::Going) return;
         const uint16_t ip = attribute(r, write, address, size);
         if (!within_segment(r, ip, address, size, write)) return;
@@ -341,7 +359,7 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
     }
     // A part of a device's read served before, or after the machine stopped.
     if (r.read_parts && part_of_last_read(r, write, address, size)) return;
-    if (!write) r.read_size = 0;  // none served yet for the callback to hand back
+    if (!write) nothing_read(r, address, size);  // none served yet
     if (r.m->run() != Machine::Run::Going) return;
     const uint16_t ip = attribute(r, write, address, size);
     if (!serve(r, ip, write, address, size, value) || !r.access_hook.fn) return;
@@ -358,11 +376,6 @@ uint64_t low_page_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
 uint64_t video_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
 {
     return device_read(*static_cast<Impl*>(ctx), TEXT, off, size);
-}
-
-uint64_t bank_page_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
-{
-    return device_read(*static_cast<Impl*>(ctx), BANK_PAGE, off, size);
 }
 
 void device_write(uc_engine*, uint64_t, unsigned, uint64_t, void*) {}  // done by bus()
@@ -405,9 +418,11 @@ bool unmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t,
     return false;
 }
 
-// A store the map does not allow (the image of a library under call).
+// A store the map does not allow (the image of a library under call), or
+// one the bus has served already (the emulator's own is dropped).
 bool protected_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void* ctx)
 {
+    if (in_scratch(address)) return true;
     Impl& r = *static_cast<Impl*>(ctx);
     r.m->fail(format("write of %d bytes at %04X:%04X, outside the stack (near %s)", size, SEGMENT,
                      (unsigned)(address - PROGRAM), r.where().c_str())

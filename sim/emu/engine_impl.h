@@ -28,8 +28,18 @@ const uint64_t VECTORS_END = 0x400;      // 0000:0000-03FF, the interrupt vector
 const uint64_t WINDOWS = VRAM_LINEAR;    // A800:0000-FFFF, window A then window B
 const uint64_t BANK_PAGE = BANK_LINEAR;  // E000:0004-0007, the bank registers
 const uint64_t TEXT = TEXT_LINEAR;       // A000:0000-3FFF, text video memory
-const uint64_t VIDEO_END = WINDOWS + SEGMENT_SIZE;  // the text memory to here one region, its gap
-                                                    // (A4000h-A7FFFh) no memory
+const uint64_t VIDEO_END = WINDOWS + SEGMENT_SIZE;
+// The windows and the bank registers are memory to the emulator that it may
+// only read, its stores dropped: the bus serves each access before, and puts
+// what a read gave where the emulator reads it. Stores to memory it may write
+// would cost it a check of its translations each, and a device's access its
+// whole dispatch.
+const uint64_t SCRATCH_SIZE = SEGMENT_SIZE + PAGE;  // the windows, then the bank registers' page
+inline bool in_scratch(uint64_t address)
+{
+    return (address >= WINDOWS && address < WINDOWS + SEGMENT_SIZE) ||
+           (address >= BANK_PAGE && address < BANK_PAGE + PAGE);
+}
 }  // namespace layout
 
 struct Engine::Impl {
@@ -121,6 +131,16 @@ struct Engine::Impl {
         uint32_t end;
     };
     std::vector<std::unique_ptr<CodeSite>> code_hooks;
+
+    // What the emulator reads of the windows and the bank registers
+    // (layout::in_scratch), SCRATCH_SIZE bytes.
+    std::unique_ptr<uint8_t[]> scratch{new uint8_t[layout::SCRATCH_SIZE]()};
+    uint8_t* scratch_at(uint64_t address) const
+    {
+        using namespace layout;
+        return scratch.get() +
+               (address >= BANK_PAGE ? SEGMENT_SIZE + (address - BANK_PAGE) : address - WINDOWS);
+    }
 
     // What bus() read of a device, for the emulator's callbacks to hand back.
     uint64_t read_at = 0;
@@ -272,8 +292,7 @@ namespace hooks {
 // emulator makes it; then the user's access hook.
 void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value, void* ctx);
 uint64_t low_page_read(uc_engine*, uint64_t off, unsigned size, void* ctx);
-uint64_t video_read(uc_engine*, uint64_t off, unsigned size, void* ctx);  // text memory and windows
-uint64_t bank_page_read(uc_engine*, uint64_t off, unsigned size, void* ctx);
+uint64_t video_read(uc_engine*, uint64_t off, unsigned size, void* ctx);  // text memory
 void device_write(uc_engine*, uint64_t, unsigned, uint64_t, void*);
 void port_out(uc_engine*, uint32_t port, int size, uint32_t v, void* ctx);
 uint32_t port_in(uc_engine*, uint32_t port, int size, void* ctx);

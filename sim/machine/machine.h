@@ -390,7 +390,7 @@ public:
         return (uint32_t)(bank[pos >> 15] & 15u) * BANK_SIZE + (pos & 0x7FFFu);
     }
 
-    void vram_write(uint16_t pos, int width, uint32_t v)
+    [[gnu::always_inline]] void vram_write(uint16_t pos, int width, uint32_t v)
     {
         if (width == 1 || ((pos & 0x7FFFu) <= 0x7FFCu && !(pos & 1))) {
             // Each width spelled out: the compiler makes each one store.
