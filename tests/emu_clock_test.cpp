@@ -174,6 +174,24 @@ const HandCounted HAND_COUNTED[] = {
      6 + 37 + 2 + 37,
      3 + 27 + 1 + 30,
      1 + 1 + 24 + 1 + 16},
+    // mov ax,1; push ax; mov bx,[esp]; mov ax,4C00h; int 21h. 386: 2, 2,
+    // 4, 2, 37. i486: 1, 1, 1+1 (prefix)+1 (SP just written), 1, 30.
+    // Pentium: mov alone (push reads AX), push alone (the prefixed mov
+    // cannot go to the V pipe), the load 1+1 with no interlock (the push's
+    // step of SP is predicted) paired with mov ax, int 16.
+    {"a push then a load through ESP",
+     {0xB8, 0x01, 0x00, 0x50, 0x67, 0x8B, 0x1C, 0x24, 0xB8, 0x00, 0x4C, 0xCD, 0x21},
+     2 + 2 + 4 + 2 + 37,
+     1 + 1 + 3 + 1 + 30,
+     1 + 1 + 2 + 16},
+    // mov ax,1; add sp,-2; push ax; mov ax,4C00h; int 21h. 386: 2, 2, 2, 2,
+    // 37. i486: 1 each, 30. Pentium: mov and add paired 1; push waits a
+    // clock for the SP that add wrote, then pairs with mov ax 1; int 16.
+    {"SP written, then a push",
+     {0xB8, 0x01, 0x00, 0x83, 0xC4, 0xFE, 0x50, 0xB8, 0x00, 0x4C, 0xCD, 0x21},
+     4 * 2 + 37,
+     4 * 1 + 30,
+     1 + 1 + 1 + 16},
     // wait (no coprocessor: nothing to wait for); mov ax,4C00h; int 21h.
     {"wait", {0x9B, 0xB8, 0x00, 0x4C, 0xCD, 0x21}, 6 + 2 + 37, 1 + 1 + 30, 1 + 1 + 16},
 };
