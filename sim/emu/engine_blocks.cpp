@@ -42,12 +42,13 @@ bool Impl::first_sight(uint16_t off, uint32_t size)
         far_ret = dis.insn->id == X86_INS_RETF ? (uint16_t)(at + 1) : 0;
         halt_end = dis.insn->id == X86_INS_HLT ? (uint32_t)pc + 1 : 0;
         sets_flags |= dis.insn->id == X86_INS_POPFD || dis.insn->id == X86_INS_IRETD;
-        access[at] = i386_access(*dis.insn);
-        calls[at] = bus_calls(*dis.insn);
-        counted &= calls[at] != BUS_CALLS_UNSURE;
+        insn[at].access = i386_access(*dis.insn);
+        insn[at].calls = bus_calls(*dis.insn);
+        counted &= insn[at].calls != BUS_CALLS_UNSURE;
         // The instructions since the last that made calls lead to this one.
-        if (calls[at])
-            for (; last_call < at; last_call = (uint16_t)(last_call + 1)) next_call[last_call] = at;
+        if (insn[at].calls)
+            for (; last_call < at; last_call = (uint16_t)(last_call + 1))
+                insn[last_call].next_call = at;
         if (const char* why = i386_refuses(*dis.insn, cpu)) {
             fault(format("%s%s%s at %04X:%04X: %s", dis.insn->mnemonic,
                          dis.insn->op_str[0] ? " " : "", dis.insn->op_str, SEGMENT, at, why)
@@ -55,7 +56,7 @@ bool Impl::first_sight(uint16_t off, uint32_t size)
             return false;
         }
     }
-    for (uint32_t o = last_call; o < off + size; o++) next_call[o] = 0;  // none to the end
+    for (uint32_t o = last_call; o < off + size; o++) insn[o].next_call = 0;  // none to the end
     // Its bytes are code that has run once it has run (settle_open_block).
     open_block = true;
     open_at = off;
@@ -254,7 +255,7 @@ void Impl::cut_open_block(uint16_t ip, uint16_t next)
     if (block_counted > ran && instructions >= block_counted - ran)
         instructions -= block_counted - ran;
     for (uint32_t a = open_at; a < next; a++) code[a] = 1;
-    for (uint32_t a = next; a < open_at + open_size && a < SEGMENT_SIZE; a++) access[a] = 0;
+    for (uint32_t a = next; a < open_at + open_size && a < SEGMENT_SIZE; a++) insn[a].access = 0;
     blocks[open_at] = BlockCount{};
     far_return = 0;
     open_block = false;
@@ -344,9 +345,9 @@ void Impl::forget_blocks(uint16_t begin, uint32_t end)
     for (uint32_t off = begin; off < end && off < SEGMENT_SIZE; off++) {
         blocks[off] = BlockCount{};
         code[off] = 0;
-        access[off] = 0;
-        calls[off] = 0;
-        next_call[off] = 0;
+        insn[off].access = 0;
+        insn[off].calls = 0;
+        insn[off].next_call = 0;
     }
 }
 

@@ -44,7 +44,7 @@ uint16_t access_ip(const Impl& r)
 [[gnu::noinline]] bool within_segments(Impl& r, uint16_t off, uint8_t segs, uint64_t address,
                                        int size, bool write)
 {
-    if (!segs) segs = r.access[off] = r.decode_access(off);
+    if (!segs) segs = r.insn[off].access = r.decode_access(off);
     if (!(segs & ADDR32) && (address & 0xF) + (unsigned)size <= 0x10) return true;
     static const int regs[] = {UC_X86_REG_ES, UC_X86_REG_CS, UC_X86_REG_SS,
                                UC_X86_REG_DS, UC_X86_REG_FS, UC_X86_REG_GS};
@@ -66,7 +66,7 @@ uint16_t access_ip(const Impl& r)
 
 inline bool within_segment(Impl& r, uint16_t off, uint64_t address, int size, bool write)
 {
-    const uint8_t segs = r.access[off];
+    const uint8_t segs = r.insn[off].access;
     // Without a 32-bit offset only a multi-byte access at the end of a segment can cross it.
     if (segs && !(segs & ADDR32) && (address & 0xF) + (unsigned)size <= 0x10) return true;
     return within_segments(r, off, segs, address, size, write);
@@ -213,8 +213,8 @@ inline void expect_parts(Impl& r, uint16_t ip, bool write, uint64_t address, int
     uint16_t ip;
     if (r.counting) {
         uint32_t at = r.count_ip;
-        if (r.count_made >= r.calls[at]) {  // its calls made: the next that makes any
-            const uint16_t next = r.next_call[at];
+        if (r.count_made >= r.insn[at].calls) {  // its calls made: the next that makes any
+            const uint16_t next = r.insn[at].next_call;
             at = next > at && next < r.count_end ? next : r.count_end;
             r.count_made = 0;
         }
@@ -247,8 +247,8 @@ inline uint16_t attribute(Impl& r, bool write, uint64_t address, int size)
     if (r.counting && !r.ram_parts && !r.check_counting) {
         uint32_t at = r.count_ip;
         unsigned made = r.count_made;
-        if (made >= r.calls[at]) {
-            const uint16_t next = r.next_call[at];
+        if (made >= r.insn[at].calls) {
+            const uint16_t next = r.insn[at].next_call;
             at = next > at && next < r.count_end ? next : r.count_end;
             made = 0;
         }

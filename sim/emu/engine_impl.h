@@ -192,13 +192,16 @@ struct Engine::Impl {
     };
     std::unique_ptr<BlockCount[]> blocks{new BlockCount[SEGMENT_SIZE]()};  // by offset
     std::unique_ptr<uint8_t[]> code{new uint8_t[SEGMENT_SIZE]()};  // 1 where a block that ran lies
-    // By offset of an instruction: i386_access(), 0 unknown; its bus calls
-    // (bus_calls()) and the next instruction after it that makes any (0:
-    // none before its block's end), as its block was decoded. One more
-    // than the segment: the end of a block at FFFFh.
-    std::unique_ptr<uint8_t[]> access{new uint8_t[SEGMENT_SIZE]()};
-    std::unique_ptr<uint8_t[]> calls{new uint8_t[SEGMENT_SIZE + 1]()};
-    std::unique_ptr<uint16_t[]> next_call{new uint16_t[SEGMENT_SIZE + 1]()};
+    // By offset of an instruction, as its block was decoded, side by side
+    // (the bus reads them together at each access). One more than the
+    // segment: the end of a block at FFFFh.
+    struct InsnAt {
+        uint16_t next_call;  // the next instruction after it that makes bus calls (0: none
+                             // before its block's end)
+        uint8_t access;      // i386_access(), 0 unknown
+        uint8_t calls;       // bus_calls()
+    };
+    std::unique_ptr<InsnAt[]> insn{new InsnAt[SEGMENT_SIZE + 1]()};
 
     // Which instruction of the block running makes an access: in a block
     // whose instructions' calls are all sure, the bus counts them off in
