@@ -363,6 +363,29 @@ TEST(EmuHostileTest, AccessesEndingOnTheSegmentsLastByteRun)
     }
 }
 
+// Code copied into a page that has taken many stores (and so is one the bus
+// stores into itself) runs as copied, and a store ahead into it, past the
+// prefetch queue, takes effect as in any other page.
+TEST(EmuHostileTest, CodeCopiedIntoAPageOfDataRunsAsCopied)
+{
+    // mov di, 8000h; mov cx, 1000; fill: mov [di], ax; loop fill; mov si, 011Dh;
+    // mov di, 8000h; mov cx, 48; cld; rep movsb; call 8000h; mov ah, 4Ch; int 21h
+    Bytes code = {0xBF, 0x00, 0x80, 0xB9, 0xE8, 0x03, 0x89, 0x05, 0xE2, 0xFC,
+                  0xBE, 0x1D, 0x01, 0xBF, 0x00, 0x80, 0xB9, 0x30, 0x00, 0xFC,
+                  0xF3, 0xA4, 0xE8, 0xE7, 0x7E, 0xB4, 0x4C, 0xCD, 0x21};
+    // At 011Dh, copied to 8000h: mov byte [802Eh], 09h (the operand of the
+    // mov al, 05h 41 bytes on); nop x40; mov al, 05h; ret
+    const Bytes routine_head = {0xC6, 0x06, 0x2E, 0x80, 0x09};
+    code.insert(code.end(), routine_head.begin(), routine_head.end());
+    code.insert(code.end(), 40, 0x90);
+    code.insert(code.end(), {0xB0, 0x05, 0xC3});
+    ASSERT_EQ(code.size(), 0x1D + 48u);
+    auto m = pc98test::new_machine();
+    pc98test::emulate(*m, code);
+    EXPECT_EQ(m->run(), pc98::Machine::Run::Exited) << m->error();
+    EXPECT_EQ(m->exit_code(), 9);
+}
+
 // Accesses the emulator splits into bytes (misaligned, across the seam of
 // the windows) reach the machine whole, as the host backend makes them; a
 // misaligned read within a page is one read, and the aligned word after it

@@ -191,6 +191,8 @@ bool Impl::build(std::string& error)
         error = "disassembler: cannot open";
         return false;
     }
+    dropping = to_drop = to_write = 0;  // all mapped writable
+    for (uint16_t& n : page_stores) n = 0;
     if ((err = map_memory(*this, mapped.segment, mapped.read_only, mapped.above))) {
         return setup_failed(error, "memory map", err);
     }
@@ -204,6 +206,23 @@ bool Impl::build(std::string& error)
     for (const auto& site : code_hooks)
         if ((err = add_code_hook(*site))) return setup_failed(error, "code hook", err);
     return true;
+}
+
+void Impl::change_pages()
+{
+    for (unsigned p = 0; p < PAGES; p++) {
+        const uint16_t bit = (uint16_t)(1u << p);
+        const uint64_t at = PROGRAM + (uint64_t)p * PAGE;
+        if ((to_write & bit) && !uc_mem_protect(uc, at, PAGE, UC_PROT_ALL)) {
+            // What the emulator translated there may have been stored over since.
+            uc_ctl_remove_cache(uc, at, at + PAGE);
+            dropping &= (uint16_t)~bit;
+        }
+        if ((to_drop & bit) && !(code_pages & bit) &&
+            !uc_mem_protect(uc, at, PAGE, UC_PROT_READ | UC_PROT_EXEC))
+            dropping |= bit;
+    }
+    to_drop = to_write = 0;
 }
 
 bool Impl::reopen(std::string& error)
@@ -347,6 +366,7 @@ uc_err Impl::emulate(uint16_t ip)
            !(err == UC_ERR_OK && !resume && at_untranslatable()) &&
            (resume || (err == UC_ERR_OK && halted() && wake()))) {
         resume = false;
+        change_pages();
         const uint64_t base = (uint64_t)reg16(UC_X86_REG_CS) << 4;
         // Translated without the emulator's count, the block would run whole.
         if (at_limit) uc_ctl_remove_cache(uc, base + resume_ip, base + resume_ip + 1);

@@ -308,6 +308,23 @@ uint32_t Impl::prefix_size(uint16_t off, uint32_t count)
     return (uint32_t)(pc - off);
 }
 
+void Impl::code_in(uint16_t off, uint32_t size)
+{
+    for (uint32_t p = off / PAGE; p <= (off + size - 1) / PAGE && p < PAGES; p++) {
+        code_pages |= (uint16_t)(1u << p);
+        if (dropping >> p & 1) to_write |= (uint16_t)(1u << p);
+    }
+}
+
+bool Impl::stop_for_pages(uint64_t address)
+{
+    if (!(to_drop | to_write)) return false;
+    resume = true;
+    resume_ip = (uint32_t)(address - ((uint64_t)reg16(UC_X86_REG_CS) << 4));
+    uc_emu_stop(uc);
+    return true;
+}
+
 void Impl::limit_reached()
 {
     std::string what = format("the run did not end within %llu instructions",
@@ -418,7 +435,10 @@ void over_time_now_and_then(Impl& r)
     if (r.take_request(off)) return;  // before the block: the handler first
     r.last_block = off;
     Impl::BlockCount& b = r.blocks[off];
-    if (b.size != size || !b.count) {
+    const bool first = b.size != size || !b.count;
+    if (first) r.code_in(off, size);
+    if (r.stop_for_pages(address)) return;
+    if (first) {
         if (!r.first_sight(off, size)) return;
         b.size = size;
     }
@@ -456,7 +476,7 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
     Impl& r = *static_cast<Impl*>(ctx);
     const uint64_t at = address - PROGRAM;
     if (at < SEGMENT_SIZE && at + size <= SEGMENT_SIZE &&
-        !(r.far_return | r.open_block | r.flags_set | r.at_limit)) {
+        !(r.far_return | r.open_block | r.flags_set | r.at_limit | r.to_drop)) {
         const uint16_t off = (uint16_t)at;
         const Impl::BlockCount& b = r.blocks[off];
         const uint64_t due = r.m->irq_due_ns();

@@ -274,8 +274,11 @@ bool serve(Impl& r, uint16_t ip, bool write, uint64_t address, int size, int64_t
     if (address >= PROGRAM && address < PROGRAM + SEGMENT_SIZE) {
         // Into code that has run, the emulator would translate it anew mid-block,
         // which it does not survive: self-modifying code is a fault there.
-        return !write ||
-               r.store_into_segment(ip, (uint32_t)(address - PROGRAM), size, (uint32_t)value);
+        if (!write) return true;
+        const uint32_t off = (uint32_t)(address - PROGRAM);
+        if (!r.store_into_segment(ip, off, size, (uint32_t)value)) return false;
+        if (!r.drops(address)) r.count_store(off);
+        return true;
     }
     if (!is_device(address)) {
         // Unmapped memory: that hook reports it. The gap in the video region
@@ -302,6 +305,28 @@ uint64_t device_read(const Impl& r, uint64_t base, uint64_t off, unsigned size)
             v |= (uint64_t)(uint8_t)(r.read_value >> (8 * (at - r.read_at))) << (8 * i);
     }
     return v;
+}
+
+// Every other access: served, then told to the user's hook.
+void serve_and_tell(Impl& r, bool write, uint64_t address, int size, int64_t value)
+{
+    // A part of a device's read served before, or after the machine stopped.
+    if (r.read_parts && part_of_last_read(r, write, address, size)) return;
+    if (!write) nothing_read(r, address, size);  // none served yet
+    if (r.m->run() != Machine::Run::Going) return;
+    const uint16_t ip = attribute(r, write, address, size);
+    if (!serve(r, ip, write, address, size, value) || !r.access_hook.fn) return;
+    if (r.m->run() != Machine::Run::Going) return;
+    const BusAccess a{(uint32_t)address, ip, (uint8_t)size, write, write ? (uint32_t)value : 0};
+    r.access_hook.fn(r.access_hook.ctx, *r.self, a);
+}
+
+// The bytes of a store that the emulator drops (Impl::dropping), made as it
+// would make them: whatever the bus and the user's hook did, after them.
+void store_dropped(Impl& r, uint64_t address, int size, int64_t value)
+{
+    for (int i = 0; i < size; i++)
+        if (r.drops(address + i)) r.memory[address + i - PROGRAM] = (uint8_t)(value >> (8 * i));
 }
 
 }  // namespace
@@ -357,15 +382,8 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
         r.check();
         return;
     }
-    // A part of a device's read served before, or after the machine stopped.
-    if (r.read_parts && part_of_last_read(r, write, address, size)) return;
-    if (!write) nothing_read(r, address, size);  // none served yet
-    if (r.m->run() != Machine::Run::Going) return;
-    const uint16_t ip = attribute(r, write, address, size);
-    if (!serve(r, ip, write, address, size, value) || !r.access_hook.fn) return;
-    if (r.m->run() != Machine::Run::Going) return;
-    const BusAccess a{(uint32_t)address, ip, (uint8_t)size, write, write ? (uint32_t)value : 0};
-    r.access_hook.fn(r.access_hook.ctx, *r.self, a);
+    serve_and_tell(r, write, address, size, value);
+    if (write && r.dropping) store_dropped(r, address, size, value);
 }
 
 uint64_t low_page_read(uc_engine*, uint64_t off, unsigned size, void* ctx)
@@ -419,11 +437,11 @@ bool unmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t,
 }
 
 // A store the map does not allow (the image of a library under call), or
-// one the bus has served already (the emulator's own is dropped).
+// one the bus has served or made already (the emulator's own is dropped).
 bool protected_write(uc_engine*, uc_mem_type, uint64_t address, int size, int64_t, void* ctx)
 {
-    if (in_scratch(address)) return true;
     Impl& r = *static_cast<Impl*>(ctx);
+    if (in_scratch(address) || r.drops(address)) return true;
     r.m->fail(format("write of %d bytes at %04X:%04X, outside the stack (near %s)", size, SEGMENT,
                      (unsigned)(address - PROGRAM), r.where().c_str())
                   .c_str());

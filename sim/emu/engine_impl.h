@@ -105,6 +105,39 @@ struct Engine::Impl {
     std::set<uint16_t> untranslatable;
     bool scanned = false;
 
+    // The segment's pages, a bit each, that the emulator may read and not
+    // write: the bus makes their stores itself and the emulator drops its
+    // own, which would cost it a check of its translations at each store. A
+    // page becomes so once it has taken STORES_TO_DROP stores with no block
+    // entered in it, and is writable again before one is (its translations
+    // made anew). The emulator's map changes between its executions: it
+    // stops before the next block for them.
+    enum : unsigned { PAGES = SEGMENT_SIZE / layout::PAGE, STORES_TO_DROP = 256 };
+    uint16_t dropping = 0;
+    uint16_t code_pages = 0;             // a block has been entered in them
+    uint16_t to_drop = 0, to_write = 0;  // the changes due
+    uint16_t page_stores[PAGES] = {};    // by a writable page without code
+    bool drops(uint64_t address) const
+    {
+        const uint64_t off = address - layout::PROGRAM;
+        return off < SEGMENT_SIZE && (dropping >> (off / layout::PAGE) & 1);
+    }
+    // A store of the program at `off` of the segment, to a page it may write.
+    void count_store(uint32_t off)
+    {
+        const unsigned p = off / layout::PAGE;
+        if ((code_pages >> p & 1) || off < read_only) return;
+        if (++page_stores[p] == STORES_TO_DROP) to_drop |= (uint16_t)(1u << p);
+    }
+    // The pages of the block at [off, off + size), entered for the first
+    // time, hold code: those the emulator may not write are made writable.
+    void code_in(uint16_t off, uint32_t size);
+    // Stops the execution before the block at `address` when the map is to
+    // change (it goes on at the block).
+    bool stop_for_pages(uint64_t address);
+    // The changes made, the execution stopped.
+    void change_pages();
+
     // The block running for the first time: its bytes become code that has
     // run once it has (a store ahead into its own code not yet run is the
     // program's, as on the processor).
