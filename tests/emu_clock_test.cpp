@@ -572,7 +572,8 @@ TEST(EmuClockTest, RunnerPrintsTheEstimateAndWritesItAsJson)
               std::string::npos)
         << dir.read("stderr.txt");
     const std::string json = dir.read("c.json");
-    EXPECT_EQ(json.find("{\"cpu\": \"486\", \"mhz\": 33, \"vram_wait\": 2, \"instructions\": 2005, "
+    EXPECT_EQ(json.find("{\"cpu\": \"486\", \"mhz\": 33, \"vram_wait\": 2, \"ram_wait\": 0, "
+                        "\"instructions\": 2005, "
                         "\"clocks\": 4047, "),
               0u)
         << json;
@@ -587,6 +588,15 @@ TEST(EmuClockTest, RunnerPrintsTheEstimateAndWritesItAsJson)
     EXPECT_EQ(clocks[0] + clocks[1], 4047u) << json;
     EXPECT_GT(clocks[0], 0u) << json;
     EXPECT_LT(clocks[0], 100u) << json;
+
+    // Main memory's wait states are told beside video memory's, once set.
+    ASSERT_EQ(emu(dir, "--cpu 486 --mhz 33 --vram-wait 2 --ram-wait 1 --clocks-json c.json P.COM"),
+              0);
+    EXPECT_NE(dir.read("stderr.txt").find("486DX2-33, 2 wait states, 1 on main memory: "),
+              std::string::npos)
+        << dir.read("stderr.txt");
+    EXPECT_NE(dir.read("c.json").find("\"vram_wait\": 2, \"ram_wait\": 1, "), std::string::npos)
+        << dir.read("c.json");
 
     for (const char* bad : {"--cpu 8086", "--cpu", "--mhz 0", "--vram-wait x", "--clocks-json"})
         EXPECT_EQ(emu(dir, std::string(bad) + " P.COM"), 64) << bad;
