@@ -195,11 +195,21 @@ TEST_P(DosServices, OnTheEmulator)
     check_files();
 }
 
+// The cases that have a C++ twin, run as the NASM program is.
+class DosServiceTwins : public DosServices {};
+
+std::vector<Case> with_twins()
+{
+    std::vector<Case> twins;
+    for (const Case& c : CASES)
+        if (c.host) twins.push_back(c);
+    return twins;
+}
+
 // The C++ twin, built by pc98_add_com, under the emulator.
-TEST_P(DosServices, CxxOnTheEmulator)
+TEST_P(DosServiceTwins, CxxOnTheEmulator)
 {
     const Case& c = GetParam();
-    if (!c.host) GTEST_SKIP() << "no C++ twin";
     std::string args = "--raw --no-png --max-instructions 1000000";
     if (!c.keys.empty()) args += " --keys " + quoted(c.keys);
     if (c.date) args += " --date " + quoted(c.date);
@@ -211,10 +221,9 @@ TEST_P(DosServices, CxxOnTheEmulator)
 }
 
 // The C++ twin on the host build: the same machine, driven directly.
-TEST_P(DosServices, CxxOnTheHostBuild)
+TEST_P(DosServiceTwins, CxxOnTheHostBuild)
 {
     const Case& c = GetParam();
-    if (!c.host) GTEST_SKIP() << "no C++ twin";
     pc98::MachineConfig config;
     for (char k : c.keys) config.add_key((uint8_t)k);
     if (c.date) {
@@ -282,6 +291,8 @@ TEST(DosServicesKeys, ALoopPollingPastItsKeysIsToldSoAtTheLimit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, DosServices, ::testing::ValuesIn(CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, DosServiceTwins, ::testing::ValuesIn(with_twins()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -174,6 +174,24 @@ const HandCounted HAND_COUNTED[] = {
      6 + 37 + 2 + 37,
      3 + 27 + 1 + 30,
      1 + 1 + 24 + 1 + 16},
+    // mov ax,1; push ax; mov bx,[esp]; mov ax,4C00h; int 21h. 386: 2, 2,
+    // 4, 2, 37. i486: 1, 1, 1+1 (prefix)+1 (SP just written), 1, 30.
+    // Pentium: mov alone (push reads AX), push alone (the prefixed mov
+    // cannot go to the V pipe), the load 1+1 with no interlock (the push's
+    // step of SP is predicted) paired with mov ax, int 16.
+    {"a push then a load through ESP",
+     {0xB8, 0x01, 0x00, 0x50, 0x67, 0x8B, 0x1C, 0x24, 0xB8, 0x00, 0x4C, 0xCD, 0x21},
+     2 + 2 + 4 + 2 + 37,
+     1 + 1 + 3 + 1 + 30,
+     1 + 1 + 2 + 16},
+    // mov ax,1; add sp,-2; push ax; mov ax,4C00h; int 21h. 386: 2, 2, 2, 2,
+    // 37. i486: 1 each, 30. Pentium: mov and add paired 1; push waits a
+    // clock for the SP that add wrote, then pairs with mov ax 1; int 16.
+    {"SP written, then a push",
+     {0xB8, 0x01, 0x00, 0x83, 0xC4, 0xFE, 0x50, 0xB8, 0x00, 0x4C, 0xCD, 0x21},
+     4 * 2 + 37,
+     4 * 1 + 30,
+     1 + 1 + 1 + 16},
     // wait (no coprocessor: nothing to wait for); mov ax,4C00h; int 21h.
     {"wait", {0x9B, 0xB8, 0x00, 0x4C, 0xCD, 0x21}, 6 + 2 + 37, 1 + 1 + 30, 1 + 1 + 16},
 };
@@ -554,7 +572,8 @@ TEST(EmuClockTest, RunnerPrintsTheEstimateAndWritesItAsJson)
               std::string::npos)
         << dir.read("stderr.txt");
     const std::string json = dir.read("c.json");
-    EXPECT_EQ(json.find("{\"cpu\": \"486\", \"mhz\": 33, \"vram_wait\": 2, \"instructions\": 2005, "
+    EXPECT_EQ(json.find("{\"cpu\": \"486\", \"mhz\": 33, \"vram_wait\": 2, \"ram_wait\": 0, "
+                        "\"instructions\": 2005, "
                         "\"clocks\": 4047, "),
               0u)
         << json;
@@ -569,6 +588,15 @@ TEST(EmuClockTest, RunnerPrintsTheEstimateAndWritesItAsJson)
     EXPECT_EQ(clocks[0] + clocks[1], 4047u) << json;
     EXPECT_GT(clocks[0], 0u) << json;
     EXPECT_LT(clocks[0], 100u) << json;
+
+    // Main memory's wait states are told beside video memory's, once set.
+    ASSERT_EQ(emu(dir, "--cpu 486 --mhz 33 --vram-wait 2 --ram-wait 1 --clocks-json c.json P.COM"),
+              0);
+    EXPECT_NE(dir.read("stderr.txt").find("486DX2-33, 2 wait states, 1 on main memory: "),
+              std::string::npos)
+        << dir.read("stderr.txt");
+    EXPECT_NE(dir.read("c.json").find("\"vram_wait\": 2, \"ram_wait\": 1, "), std::string::npos)
+        << dir.read("c.json");
 
     for (const char* bad : {"--cpu 8086", "--cpu", "--mhz 0", "--vram-wait x", "--clocks-json"})
         EXPECT_EQ(emu(dir, std::string(bad) + " P.COM"), 64) << bad;

@@ -1,8 +1,8 @@
 // fill_box's wide rows take another loop on the 386 (string stores) than on
 // the 486 and the Pentium (a run of movl), chosen on the routine's first wide
 // box: each processor's loops store what the host build stores, event for
-// event, for every lead and tail, rows of a turn's first and second kind and
-// bank steps after either.
+// event, for every lead and tail, every entry into a turn of rows and a bank
+// step after each of its rows.
 #include "emu_support.h"
 #include "routines.h"
 
@@ -17,16 +17,18 @@ struct Box {
     uint16_t x1, y1, x2, y2;
 };
 
-// x1 0-3 (every lead), widths 2-40 (every tail, 0-9 groups); rows 50-52 (an
-// odd count: the first row is a turn's second, the bank step after the turn's
-// first) and 50-53 (the step after a turn's second), row 51 reaching past
-// 7FFFh for the widest.
+// x1 0-3 (every lead), widths 2-40 (every tail, 0-9 groups), and rows that
+// take a turn of four rows at each of its entries, 50-52, 50-53, 51-54 and
+// 51-55, each with the bank step (after row 51) after another row of the
+// turn; the widest reach past 7FFFh on row 51.
 std::vector<Box> boxes()
 {
+    static const Box spans[] = {{0, 50, 0, 52}, {0, 50, 0, 53}, {0, 51, 0, 54}, {0, 51, 0, 55}};
     std::vector<Box> r;
-    for (uint16_t y2 : {52, 53})
+    for (const Box& s : spans)
         for (uint16_t x1 = 0; x1 < 4; x1++)
-            for (uint16_t w = 2; w <= 40; w++) r.push_back({x1, 50, (uint16_t)(x1 + w - 1), y2});
+            for (uint16_t w = 2; w <= 40; w++)
+                r.push_back({x1, s.y1, (uint16_t)(x1 + w - 1), s.y2});
     r.push_back({0, 50, 639, 53});
     r.push_back({126, 51, 131, 51});  // a row across the windows' seam
     return r;

@@ -221,6 +221,7 @@ TEST(EmuProfileTest, RunnerWritesTheTableAndJsonFromTheElfBesideTheProgram)
 
     const std::string json = dir.read("p.json");
     EXPECT_EQ(json.find("{\"program\": \"P.COM\", \"cpu\": \"486\", \"mhz\": 66, \"vram_wait\": 0, "
+                        "\"ram_wait\": 0, "
                         "\"instructions\": 134, \"clocks\": 401, \"bus_wait_clocks\": 36, "),
               0u)
         << json;

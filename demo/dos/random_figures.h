@@ -31,13 +31,10 @@
 // `b` touch none of EAX, EBX and EDX) and the shld.
 #define RANDOM_VALUE(a, b) RANDOM_STEP_WITH("%%edx", a, b) "shldl $16, %%ebx, %%edx\n\t"
 // The next step (scratch `t`, not EDX) with the remainder of the value in DX
-// in its free slots; the same with EAX its only scratch.
+// in its free slots.
 #define RANDOM_STEP_REDUCING(t, tbl, idx)                                       \
     RANDOM_STEP_FILLED(t, RANDOM_REDUCE_1(tbl, idx), RANDOM_REDUCE_2(tbl, idx), \
                        RANDOM_REDUCE_3(tbl, idx), "")
-#define RANDOM_STEP_REDUCING_EAX(tbl, idx)                                       \
-    RANDOM_STEP_EAX_FILLED(RANDOM_REDUCE_1(tbl, idx), RANDOM_REDUCE_2(tbl, idx), \
-                           RANDOM_REDUCE_3(tbl, idx))
 // A remainder table as the operands that RANDOM_REDUCE_*(name) read.
 #define REMAINDER_OPERANDS(name, tbl) [name] "i"((tbl).high), [name##_k] "i"((tbl).K)
 // The next colour, 0 to 255, in AX (EAX's high half undefined, as above),
@@ -57,8 +54,7 @@
     RANDOM_STEP_REDUCING("%%ecx", "ry", "%%di")                                              \
     "movw %%dx, %%di\n\t" /* y */                                                            \
     RANDOM_COLOUR("")                                                                        \
-    "movw %%si, %%cx\n\t"                                                                    \
-    "addw %[far], %%cx\n\t" /* far x */                                                      \
+    "leaw %c[far](%%si), %%cx\n\t" /* far x */                                              \
     "addw %[far], %%di\n\t" /* far y */                                                      \
     "pushl %%eax\n\t"                                                                        \
     "pushl %%edi\n\t"                                                                        \
@@ -110,14 +106,15 @@ PF_INLINE void random_lines(uint32_t& state, int16_t& pen_x, int16_t& pen_y, uin
         RANDOM_STEP_REDUCING("%%ecx", "rx", "%%bp")
         "movw %%dx, %%cx\n\t"                          // the end's x
         "shldl $16, %%ebx, %%edx\n\t"
-        RANDOM_STEP_REDUCING_EAX("ry", "%%bp")
+        "pushw %%di\n\t"                               // the pen's y, EDI the step's scratch
+        RANDOM_STEP_REDUCING("%%edi", "ry", "%%bp")
         "movw %%dx, %%bp\n\t"                          // the end's y
         RANDOM_COLOUR("")
+        "popw %%dx\n\t"                                // from the pen's y
         "pushw %%ax\n\t"  // the slots by halves, the high ones anything:
         "pushw %%ax\n\t"  // 16-bit pushes pair on the Pentium
         "pushw %%bp\n\t"
         "pushw %%bp\n\t"
-        "movw %%di, %%dx\n\t"                            // from the pen's y
         "movw %%si, %%ax\n\t"                            // and x
         "movw %%cx, %%si\n\t"
         "movw %%bp, %%di\n\t"                            // the pen then at the end

@@ -1,8 +1,8 @@
 // The demonstration's generator (../random.h) in the DOS loops' inline
 // assembly, on EBX: state * RANDOM_MULTIPLIER + RANDOM_INCREMENT. The
 // multiplication is a chain of lea, shifts and adds, its factors checked
-// against RANDOM_MULTIPLIER below; the increment is the asm statement's
-// operand (RANDOM_STEP_OPERANDS).
+// against RANDOM_MULTIPLIER below; the increment is carried by D, the asm
+// statement's operand (RANDOM_STEP_OPERANDS).
 #pragma once
 
 #include "../random.h"
@@ -12,7 +12,7 @@
 enum : uint32_t { RANDOM_STEP_D = 0u - RANDOM_INCREMENT * 65537u };
 static_assert(RANDOM_STEP_D * 65535u == RANDOM_INCREMENT, "RANDOM_STEP_D");
 
-#define RANDOM_STEP_OPERANDS [increment] "i"(RANDOM_INCREMENT), [step_d] "i"(RANDOM_STEP_D)
+#define RANDOM_STEP_OPERANDS [step_d] "i"(RANDOM_STEP_D)
 
 // One step with a scratch register `t` besides EAX (a string such as
 // "%%ecx"): t = 3s + D, 13s + 4D = s + 4t into EAX, then s + 16 * that and
@@ -37,22 +37,6 @@ static_assert(RANDOM_STEP_D * 65535u == RANDOM_INCREMENT, "RANDOM_STEP_D");
 // clang-format on
 #define RANDOM_STEP_WITH(t, a, b) RANDOM_STEP_FILLED(t, a, "", "", b)
 static_assert((16 * (4 * 3 + 1) + 1) * 1024 - 3 == RANDOM_MULTIPLIER, "RANDOM_STEP_FILLED");
-
-// The compiler's chain, 4 * 53503s + s, for where EAX is the only scratch
-// register, with the caller's `a` to `c` (none touching EAX or EBX) after
-// its first lea, its second and its add, as above: a clock more on the 486.
-// clang-format off
-#define RANDOM_STEP_EAX_FILLED(a, b, c)                      \
-    "leal (%%ebx,%%ebx,2), %%eax\n\t" a                      \
-    "leal (%%ebx,%%eax,4), %%eax\n\t" b                      \
-    "shll $4, %%eax\n\t"                                     \
-    "addl %%ebx, %%eax\n\t" c                                \
-    "shll $8, %%eax\n\t"                                     \
-    "subl %%ebx, %%eax\n\t"                                  \
-    "leal %c[increment](%%ebx,%%eax,4), %%ebx\n\t"
-// clang-format on
-static_assert(4 * ((16 * (4 * 3 + 1) + 1) * 256 - 1) + 1 == RANDOM_MULTIPLIER,
-              "RANDOM_STEP_EAX_FILLED");
 
 // The same step from state register `s` into another, `d` (strings such as
 // "%%ebx" and "%%ebp"), with `t` scratch: the chain formed in `d` itself,

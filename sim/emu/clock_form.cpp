@@ -246,6 +246,16 @@ bool describe(csh cs, const cs_insn& insn, Cpu cpu, Form& f, std::string& error)
         return false;
     }
     decode_parts(cs, insn, key.rep, f);
+    f.interlocking = f.writes;
+    if (cpu == Cpu::Pentium && (insn.id == X86_INS_PUSH || insn.id == X86_INS_POP ||
+                                insn.id == X86_INS_CALL || insn.id == X86_INS_RET)) {
+        // The Pentium predicts SP across push, pop, call and ret: their own
+        // step of it interlocks no address (ret's immediate does), and their
+        // implicit address through it waits for SP written by another
+        // instruction in the clock before.
+        f.address |= bit(X86_REG_SP);
+        if (!(insn.id == X86_INS_RET && x.op_count)) f.interlocking &= (uint16_t)~bit(X86_REG_SP);
+    }
     const Timing& t = timing(*e, cpu);
     f.flow = e->flow;
     f.pair = e->pair;
@@ -267,11 +277,11 @@ BlockPrice price_block(Cpu cpu, const Form* forms, int count)
         for (int i = 0; i < count; i++) {
             p.clocks += forms[i].clocks;
             // i486: an address formed from a register the instruction before wrote.
-            if (cpu == Cpu::I486 && i && (forms[i].address & forms[i - 1].writes)) p.clocks++;
+            if (cpu == Cpu::I486 && i && (forms[i].address & forms[i - 1].interlocking)) p.clocks++;
         }
         if (cpu == Cpu::I486) {
             p.first_address = forms[0].address;
-            p.last_writes = forms[count - 1].writes;
+            p.last_writes = forms[count - 1].interlocking;
         }
         return p;
     }
@@ -280,7 +290,8 @@ BlockPrice price_block(Cpu cpu, const Form* forms, int count)
     // neither has both a displacement and an immediate, and the second neither
     // reads nor writes a register the first writes (SP between pushes and
     // pops excepted). Each prefix takes a clock of its own; an address formed
-    // from a register written in the clock before costs one more.
+    // from a register written in the clock before costs one more (SP as a
+    // stack operation steps it excepted, describe).
     uint16_t written_before = 0;
     for (int i = 0; i < count;) {
         const Form& a = forms[i];
@@ -299,14 +310,14 @@ BlockPrice price_block(Cpu cpu, const Form* forms, int count)
             if (!i) p.first_address = (uint16_t)(a.address | b.address);
             if ((a.address | b.address) & written_before) p.clocks++;
             p.clocks += a.clocks > b.clocks ? a.clocks : b.clocks;
-            written_before = (uint16_t)(a.writes | b.writes);
+            written_before = (uint16_t)(a.interlocking | b.interlocking);
             if (i + 2 == count) p.mispredict = 4;  // the branch went down the V pipe
             i += 2;
         } else {
             if (!i) p.first_address = a.address;
             if (a.address & written_before) p.clocks++;
             p.clocks += a.clocks;
-            written_before = a.writes;
+            written_before = a.interlocking;
             i++;
         }
     }

@@ -26,6 +26,7 @@ struct Form {
     bool disp_imm;     // a displacement and an immediate (the Pentium pairs neither)
     bool stack;        // push or pop (the Pentium pairs them despite SP)
     uint16_t reads, writes, address;  // register families: read, written, forming the address
+    uint16_t interlocking;            // of `writes`, those an address formed next waits for
 };
 
 enum { MAX_BLOCK_FORMS = 1024 };

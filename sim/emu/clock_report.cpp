@@ -24,14 +24,21 @@ void segment(const EmuResult& r, const Observer& o, int i, uint64_t& insns, uint
 
 }  // namespace
 
+std::string wait_states_text(const ClockConfig& c)
+{
+    std::string text = format("%u wait state%s", c.vram_wait, c.vram_wait == 1 ? "" : "s");
+    if (c.ram_wait) text += format(", %u on main memory", c.ram_wait);
+    return text;
+}
+
 std::string clock_summary(const EmuResult& r, const ClockConfig& c)
 {
     const CpuInfo& cpu = cpu_info(c.cpu);
     if (c.cpu == Cpu::None)
         return format("%" PRIu64 " clocks (%s), %.3f s at %u MHz", r.clocks, cpu.label,
                       seconds(r.clocks, r.mhz), r.mhz);
-    return format("%s-%u, %u wait state%s: %" PRIu64 " clocks, %.3f s", cpu.label, r.mhz,
-                  c.vram_wait, c.vram_wait == 1 ? "" : "s", r.clocks, seconds(r.clocks, r.mhz));
+    return format("%s-%u, %s: %" PRIu64 " clocks, %.3f s", cpu.label, r.mhz,
+                  wait_states_text(c).c_str(), r.clocks, seconds(r.clocks, r.mhz));
 }
 
 void print_segment_clocks(const EmuResult& r, const Observer& o)
@@ -47,9 +54,10 @@ void print_segment_clocks(const EmuResult& r, const Observer& o)
 void write_clocks_json(std::FILE* f, const EmuResult& r, const ClockConfig& c, const Observer* o)
 {
     std::fprintf(f,
-                 "{\"cpu\": \"%s\", \"mhz\": %u, \"vram_wait\": %u, \"instructions\": %" PRIu64
-                 ", \"clocks\": %" PRIu64 ", \"seconds\": %.6f, \"segments\": [",
-                 cpu_info(c.cpu).name, r.mhz, c.vram_wait, r.instructions, r.clocks,
+                 "{\"cpu\": \"%s\", \"mhz\": %u, \"vram_wait\": %u, \"ram_wait\": %u, "
+                 "\"instructions\": %" PRIu64 ", \"clocks\": %" PRIu64
+                 ", \"seconds\": %.6f, \"segments\": [",
+                 cpu_info(c.cpu).name, r.mhz, c.vram_wait, c.ram_wait, r.instructions, r.clocks,
                  seconds(r.clocks, r.mhz));
     for (int i = 0; o && i < o->segment_count(); i++) {
         uint64_t insns, clocks;

@@ -97,7 +97,7 @@ void write_profile_text(std::FILE* f, const Profiler& p, const ProfileHeading& h
 // rows hold clocks (the call was priced on a processor).
 void write_profile_table(std::FILE* f, const std::vector<ProfileRow>& rows, bool clocked);
 
-// The same as JSON: {"program", "cpu", "mhz", "vram_wait", "instructions",
+// The same as JSON: {"program", "cpu", "mhz", "vram_wait", "ram_wait", "instructions",
 // "clocks", "bus_wait_clocks", "functions": [{"name", "symbol", "address",
 // "calls", "clocks_a_call" (with all it calls; "instructions_a_call" when
 // nothing was clocked), "self": {...}, "total": {...}}]}, each count set with

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "clock_report.h"
 #include "format.h"
 #include "profile.h"
 
@@ -91,13 +92,12 @@ void write_profile_text(std::FILE* f, const Profiler& p, const ProfileHeading& h
     const ProfileCounts w = p.whole();
     const bool clocked = p.clocked() && h.clock && h.clock->cpu != Cpu::None;
     if (clocked) {
-        const unsigned ws = h.clock->vram_wait;
         std::fprintf(f,
-                     "%s on a %s-%u, %u wait state%s: %" PRIu64 " clocks (%.3f s), %" PRIu64
+                     "%s on a %s-%u, %s: %" PRIu64 " clocks (%.3f s), %" PRIu64
                      " of them bus wait; %" PRIu64 " instructions\n",
-                     h.program, cpu_info(h.clock->cpu).label, h.mhz, ws, ws == 1 ? "" : "s",
-                     w.clocks, h.mhz ? (double)w.clocks / (h.mhz * 1e6) : 0.0, w.bus_wait,
-                     w.instructions);
+                     h.program, cpu_info(h.clock->cpu).label, h.mhz,
+                     wait_states_text(*h.clock).c_str(), w.clocks,
+                     h.mhz ? (double)w.clocks / (h.mhz * 1e6) : 0.0, w.bus_wait, w.instructions);
         std::fprintf(f,
                      "self: the function's own code; total: with all it calls; share: of the "
                      "run's clocks\n\n");
@@ -129,11 +129,12 @@ void write_profile_json(std::FILE* f, const Profiler& p, const ProfileHeading& h
     std::fprintf(f, "{\"program\": ");
     json_string(f, h.program);
     std::fprintf(f,
-                 ", \"cpu\": \"%s\", \"mhz\": %u, \"vram_wait\": %u, \"instructions\": %" PRIu64
-                 ", \"clocks\": %" PRIu64 ", \"bus_wait_clocks\": %" PRIu64 ", \"functions\": [",
+                 ", \"cpu\": \"%s\", \"mhz\": %u, \"vram_wait\": %u, \"ram_wait\": %u, "
+                 "\"instructions\": %" PRIu64 ", \"clocks\": %" PRIu64
+                 ", \"bus_wait_clocks\": %" PRIu64 ", \"functions\": [",
                  h.clock ? cpu_info(h.clock->cpu).name : "none", h.mhz,
-                 h.clock ? h.clock->vram_wait : 0, w.instructions, clocked ? w.clocks : 0,
-                 clocked ? w.bus_wait : 0);
+                 h.clock ? h.clock->vram_wait : 0, h.clock ? h.clock->ram_wait : 0, w.instructions,
+                 clocked ? w.clocks : 0, clocked ? w.bus_wait : 0);
     bool first = true;
     for (ProfileRow r : p.rows()) {
         if (!clocked) r.self.clocks = r.self.bus_wait = r.total.clocks = r.total.bus_wait = 0;

@@ -61,8 +61,10 @@ if(MODE STREQUAL "installed")
 else()
   step("configure with add_subdirectory" ${CMAKE_COMMAND} -S ${SOURCE}/tests/package/subdir
     -B ${WORK}/build ${configure} -DPC98_TREE=${SOURCE})
-  # The examples and what their tests run, not every target of the tree.
-  step("build" ${CMAKE_COMMAND} --build ${WORK}/build -j 4
-    --target hline_test HELLO BOXES OUTLINES ASK plain_coms pc98emu)
+  # Everything the project builds: the tree adds no tests or benchmarks of
+  # its own to a project that adds it.
+  step("build" ${CMAKE_COMMAND} --build ${WORK}/build -j 4)
 endif()
-step("the project's tests" ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/build --output-on-failure)
+# A project whose tests were not found fails: CTest alone passes it.
+step("the project's tests" ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/build --output-on-failure
+  --no-tests=error)

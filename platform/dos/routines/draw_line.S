@@ -293,8 +293,8 @@ BLOCK = 16
         pushw   %si
         pushw   %di
         pushw   %bx
+        movw    $PC98_BANK_SEGMENT, %si // between the push and the load through SP
         movw    12(%esp), %bx           // y2
-        movw    $PC98_BANK_SEGMENT, %si
         subw    %dx, %bx
         movw    %si, %gs
         jae     .Lordered

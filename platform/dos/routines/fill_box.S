@@ -10,12 +10,15 @@
 // (first_pixel.inc), the rows from 12800 on out of line.
 //
 // A wide row is lead bytes, groups and tail bytes: lead = -x1 AND 3 and
-// rest = width - lead = 4 groups + tail. Up to eight groups are stored by
-// the run of movl (wide_rows), more by rep stosl (wider_rows), the only
-// string stores and so the only place that clears the direction flag. DS is
-// the windows' segment for the loops and the stack's again after them, as
-// everywhere in this one-segment program; the tables are read through SS
-// (BP's segment), the program's own.
+// rest = width - lead = 4 groups + tail. On the 486 and the Pentium up to
+// eight groups are stored by the run of movl (wide_rows), more by rep stosl
+// (wider_rows); on the 386, where each movl's code comes over the bus its
+// stores take, every wide row by rep stosl (string_rows). The string stores'
+// loops are the only ones that clear the direction flag. The wide rows'
+// tables are the routine's data, filled for the processor on the first wide
+// box. DS is the windows' segment for the loops and the stack's again after
+// them, as everywhere in this one-segment program; the tables are read
+// through SS (BP's segment), the program's own.
 //
 // The routine keeps the caller's flags itself, pushfl first and popfl last
 // before the return, with no call of a work function between (the call and
@@ -156,10 +159,10 @@
 .Lwider_\lead\()_\tail:
         wider_rows \lead, \tail, fill_box_string_done
 .Lstrings_\lead\()_\tail:
-        pushw   %ds
-        popw    %es
+        movw    %ds, %bp
+        movw    %bp, %es
         cld
-        paired_string_rows \lead, \tail, fill_box_string_done
+        string_rows \lead, \tail, fill_box_string_done
     .endr
   .endr
 
