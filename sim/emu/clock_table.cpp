@@ -6,7 +6,8 @@
 // interlocks, pairing) are applied by the clock model, not written here.
 #include "clock_table.h"
 
-#include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace pc98 {
 
@@ -321,9 +322,16 @@ const ClockEntry TABLE[] = {
 
 const ClockEntry* find_clock_entry(const char* name, const char* shape)
 {
-    for (const ClockEntry& e : TABLE)
-        if (!std::strcmp(e.name, name) && !std::strcmp(e.shape, shape)) return &e;
-    return nullptr;
+    // Indexed once: each instruction a block decodes for the first time is
+    // looked up, and a run's new code comes in bursts (a phase's first calls).
+    // The first row of a name and shape is the one found, as in the table.
+    static const std::unordered_map<std::string, const ClockEntry*> index = [] {
+        std::unordered_map<std::string, const ClockEntry*> m;
+        for (const ClockEntry& e : TABLE) m.emplace(std::string(e.name) + '\0' + e.shape, &e);
+        return m;
+    }();
+    const auto at = index.find(std::string(name) + '\0' + shape);
+    return at == index.end() ? nullptr : at->second;
 }
 
 }  // namespace pc98
