@@ -27,12 +27,7 @@
 .Lwindow_offset:
         window_offset                   // the write position
         movw    16(%esp), %cx           // the page, past DI, BX, the flags, the return, the colour
-        leaw    (%edx,%ecx,8), %dx      // the bank
-        movw    $PC98_BANK_SEGMENT, %cx
-        movw    %cx, %gs
-        movw    %dx, %gs:PC98_BANK_A
-        incw    %dx
-        movw    %dx, %gs:PC98_BANK_B
+        pair_banks cx                   // A the bank, B the next
         movw    $PC98_VRAM_SEGMENT, %dx
         movw    %dx, %es
         movb    12(%esp), %cl           // the colour

@@ -25,12 +25,7 @@
 .Lwindow_offset:
         window_offset                   // the write position
         movw    14(%esp), %ax           // the page, past DI, the flags, the return, the colour
-        leaw    (%edx,%eax,8), %dx      // the bank
-        movw    $PC98_BANK_SEGMENT, %ax
-        movw    %ax, %gs
-        movw    %dx, %gs:PC98_BANK_A
-        incw    %dx
-        movw    %dx, %gs:PC98_BANK_B
+        pair_banks ax                   // A the bank, B the next
         movb    10(%esp), %al           // the colour
         movw    $PC98_VRAM_SEGMENT, %dx
         movw    %dx, %ds

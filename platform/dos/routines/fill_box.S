@@ -69,12 +69,7 @@
 .Lwindow_offset:
         window_offset                   // the write position
         movw    22(%esp), %bp           // the page
-        leaw    (%edx,%ebp,8), %dx      // the bank
-        movw    $PC98_BANK_SEGMENT, %bp
-        movw    %bp, %gs
-        movw    %dx, %gs:PC98_BANK_A
-        incw    %dx
-        movw    %dx, %gs:PC98_BANK_B
+        pair_banks bp                   // A the bank, B the next
         movw    $PC98_VRAM_SEGMENT, %bp
         movw    %bp, %ds
         movw    %ax, %dx

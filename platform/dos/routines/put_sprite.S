@@ -65,12 +65,7 @@
         row_bank                        // 5y, and the bank in the page
 .Lwindow_offset\@:
         window_offset                   // the write position
-        leaw    (%edx,%esi,8), %dx      // the bank
-        movw    $PC98_BANK_SEGMENT, %si
-        movw    %si, %gs
-        movw    %dx, %gs:PC98_BANK_A
-        incw    %dx
-        movw    %dx, %gs:PC98_BANK_B
+        pair_banks si                   // A the bank, B the next
         subw    %cx, %bp
         pushw   %bp                     // -2: the buffer's step, stride - width
         movw    $640, %dx
