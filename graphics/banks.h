@@ -9,20 +9,22 @@
 #include "addressing.h"
 #include "graphics.h"
 
+// A run's two ends in either order, unsigned: the smaller first.
+PF_INLINE void order_ends(uint16_t& a, uint16_t& b)
+{
+    if (a > b) {
+        const uint16_t t = a;
+        a = b;
+        b = t;
+    }
+}
+
 // The box routines take any two opposite corners: x and y are ordered each
-// on their own, unsigned, so that (x1, y1) is the top-left corner.
+// on their own, so that (x1, y1) is the top-left corner.
 PF_INLINE void order_corners(uint16_t& x1, uint16_t& y1, uint16_t& x2, uint16_t& y2)
 {
-    if (x1 > x2) {
-        const uint16_t t = x1;
-        x1 = x2;
-        x2 = t;
-    }
-    if (y1 > y2) {
-        const uint16_t t = y1;
-        y1 = y2;
-        y2 = t;
-    }
+    order_ends(x1, x2);
+    order_ends(y1, y2);
 }
 
 // The row rule, as counts for a run of string stores from x1 to x2 (x1 <=

@@ -18,11 +18,7 @@ PF_KEEP_FLAGS_N(draw_hline, draw_hline_work, (x1, x2, y, colour, page), uint16_t
                 uint16_t y, uint16_t colour, uint16_t page)
 {
     set_video_segments();
-    if (x1 > x2) {
-        const uint16_t t = x1;
-        x1 = x2;
-        x2 = t;
-    }
+    order_ends(x1, x2);
     FillRow op{fill_pattern((uint8_t)colour)};
     row_accesses(pair_banks(x1, y, page), row_shape(x1, x2), op);
 }

@@ -8,11 +8,7 @@ PF_KEEP_FLAGS_N(draw_vline, draw_vline_work, (x, y1, y2, colour, page), uint16_t
                 uint16_t y2, uint16_t colour, uint16_t page)
 {
     set_video_segments();
-    if (y1 > y2) {
-        const uint16_t t = y1;
-        y1 = y2;
-        y2 = t;
-    }
+    order_ends(y1, y2);
     uint16_t pos = pair_banks(x, y1, page);
     vram_wr8(pos, (uint8_t)colour);
     for (uint16_t moves = (uint16_t)(y2 - y1); moves; --moves) {
