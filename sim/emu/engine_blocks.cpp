@@ -407,6 +407,29 @@ void over_time_now_and_then(Impl& r)
     if (r.max_seconds && !(++r.blocks_run & 0xFFF)) r.over_time();
 }
 
+// The block's first `count` instructions, its first `bytes`, run (all of
+// them but at the instruction limit): counted, priced and profiled, and the
+// bus set to attribute their accesses.
+inline void run_block(Impl& r, uint16_t off, const Impl::BlockCount& b, uint32_t count,
+                      uint32_t bytes)
+{
+    r.far_return = count == b.count ? b.far_return : 0;
+    r.flags_set = b.sets_flags && r.frozen_flags;
+    r.instructions += count;
+    r.block_counted = count;
+    r.counting = b.counted;
+    r.count_ip = off;
+    r.count_made = 0;
+    r.count_end = off + bytes;
+    if (r.clock) {
+        if (!r.clock->enter(off, bytes, r.memory + off)) return r.fault(r.clock->error().c_str());
+        r.clocks = r.clock->clocks();
+        r.check();  // a tick may have stopped the execution
+    }
+    if (r.profile) r.profile->enter(off, bytes, r.memory + off, r.instructions - count, r.clock);
+    over_time_now_and_then(r);
+}
+
 // Counts the instructions of each block once, checks them against the 386
 // then, marks their bytes as code that has run, and bounds the execution.
 [[gnu::noinline]] void enter_block(Impl& r, uint64_t address, uint32_t size)
@@ -445,22 +468,7 @@ void over_time_now_and_then(Impl& r)
     }
     const uint32_t count = within_limit(r, address, b.count);
     if (!count) return;
-    const uint32_t bytes = count == b.count ? size : r.prefix_size(off, count);
-    r.far_return = count == b.count ? b.far_return : 0;
-    r.flags_set = b.sets_flags && r.frozen_flags;
-    r.instructions += count;
-    r.block_counted = count;
-    r.counting = b.counted;
-    r.count_ip = off;
-    r.count_made = 0;
-    r.count_end = off + bytes;
-    if (r.clock) {
-        if (!r.clock->enter(off, bytes, r.memory + off)) return r.fault(r.clock->error().c_str());
-        r.clocks = r.clock->clocks();
-        r.check();  // a tick may have stopped the execution
-    }
-    if (r.profile) r.profile->enter(off, bytes, r.memory + off, r.instructions - count, r.clock);
-    over_time_now_and_then(r);
+    run_block(r, off, b, count, count == b.count ? size : r.prefix_size(off, count));
 }
 
 }  // namespace
@@ -484,24 +492,7 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
         if (b.size == size && b.count && r.instructions + b.count <= r.max_instructions &&
             (due == ~(uint64_t)0 || due > r.m->time_ns())) {
             r.last_block = off;
-            r.far_return = b.far_return;
-            r.flags_set = b.sets_flags && r.frozen_flags;
-            r.instructions += b.count;
-            r.block_counted = b.count;
-            r.counting = b.counted;
-            r.count_ip = off;
-            r.count_made = 0;
-            r.count_end = off + size;
-            if (r.clock) {
-                if (!r.clock->enter(off, size, r.memory + off))
-                    return r.fault(r.clock->error().c_str());
-                r.clocks = r.clock->clocks();
-                r.check();  // a tick may have stopped the execution
-            }
-            if (r.profile)
-                r.profile->enter(off, size, r.memory + off, r.instructions - b.count, r.clock);
-            over_time_now_and_then(r);
-            return;
+            return run_block(r, off, b, b.count, size);
         }
     }
     enter_block(r, address, size);
