@@ -185,14 +185,15 @@ void Impl::set_exits()
 bool Impl::store_into_segment(uint16_t ip, uint32_t off, int size, uint32_t value)
 {
     const uint32_t end = off + (uint32_t)size < SEGMENT_SIZE ? off + (uint32_t)size : SEGMENT_SIZE;
-    for (uint32_t a = off; a < end; a++) {
-        if (!code[a]) continue;
+    const auto into_code_run = [&] {
         fault(format("write of %d bytes at %04X:%04X, into code that has run (near %s): "
                      "self-modifying code is not emulated",
                      size, SEGMENT, off, where().c_str())
                   .c_str());
         return false;
-    }
+    };
+    for (uint32_t a = off; a < end; a++)
+        if (code[a]) return into_code_run();
     if (open_block && off < open_at + open_size && end > open_at) {
         // Into the block running for the first time: up to the storing
         // instruction it has run; just past it the processor has fetched it.
@@ -200,13 +201,7 @@ bool Impl::store_into_segment(uint16_t ip, uint32_t off, int size, uint32_t valu
         size_t left = SEGMENT_SIZE - ip < 16 ? SEGMENT_SIZE - ip : 16;
         uint64_t next = ip;
         if (!dis.next(&bytes, &left, &next)) next = ip + 1;
-        if (off < next) {
-            fault(format("write of %d bytes at %04X:%04X, into code that has run (near %s): "
-                         "self-modifying code is not emulated",
-                         size, SEGMENT, off, where().c_str())
-                      .c_str());
-            return false;
-        }
+        if (off < next) return into_code_run();
         const uint32_t fetched = prefetched_bytes(cpu);
         if (off < next + fetched) {
             fault(format("write of %d bytes at %04X:%04X, into the %u bytes past the instruction "
