@@ -483,9 +483,8 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
         !(r.far_return | r.open_block | r.flags_set | r.at_limit | r.to_drop)) {
         const uint16_t off = (uint16_t)at;
         const Impl::BlockCount& b = r.blocks[off];
-        const uint64_t due = r.m->irq_due_ns();
         if (b.size == size && b.count && r.instructions + b.count <= r.max_instructions &&
-            (due == ~(uint64_t)0 || due > r.m->time_ns())) {
+            !r.request_due()) {
             r.last_block = off;
             return run_block(r, off, b, b.count, size);
         }

@@ -299,14 +299,16 @@ struct Engine::Impl {
     // entered again. false when it aborted.
     bool emulate_guarded(uint16_t ip, uc_err& err);
 
-    // The interrupt requests (engine_interrupts.cpp). Whether one is to be
-    // taken before the block at `off`: then it is, and the execution goes on
-    // at its handler.
-    bool take_request(uint16_t off)
+    // The interrupt requests (engine_interrupts.cpp). Whether one is due by
+    // the machine's time.
+    bool request_due() const
     {
         const uint64_t due = m->irq_due_ns();
-        return due != ~(uint64_t)0 && due <= m->time_ns() && deliver_request(off);
+        return due != ~(uint64_t)0 && due <= m->time_ns();
     }
+    // Whether one is to be taken before the block at `off`: then it is, and
+    // the execution goes on at its handler.
+    bool take_request(uint16_t off) { return request_due() && deliver_request(off); }
     bool deliver_request(uint16_t off);  // one is due: taken if IF is set
     // Whether the execution stopped at a hlt that ended the block entered
     // last; then the core waits for the next request and takes it, or (none
