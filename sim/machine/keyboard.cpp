@@ -61,30 +61,21 @@ bool Services::next_key(Machine& m, bool take, uint16_t& key)
     const MachineConfig& c = config(m);
     if (s.break_typed) {
         key = KEY_BREAK;
-        if (take) {
-            s.break_typed = false;
-            s.keys_read++;
-            s.keys_missed = 0;
-        }
-        return true;
-    }
-    if (s.script_next < c.key_count) {  // the script's keys come first, each as it is read
+        if (take) s.break_typed = false;
+    } else if (s.script_next < c.key_count) {  // the script's keys come first, each as it is read
         key = c.keys[s.script_next];
+        if (take) s.script_next++;
+    } else if (s.keys_waiting) {
+        key = s.key_buffer[s.key_head];
         if (take) {
-            s.script_next++;
-            s.keys_read++;
-            s.keys_missed = 0;
+            s.key_head = (uint8_t)((s.key_head + 1) % KEY_BUFFER);
+            s.keys_waiting--;
         }
-        return true;
-    }
-    if (!s.keys_waiting) {
+    } else {
         if (s.keys_missed != ~(uint32_t)0) s.keys_missed++;
         return false;
     }
-    key = s.key_buffer[s.key_head];
     if (take) {
-        s.key_head = (uint8_t)((s.key_head + 1) % KEY_BUFFER);
-        s.keys_waiting--;
         s.keys_read++;
         s.keys_missed = 0;
     }
@@ -109,21 +100,17 @@ void Services::bios_key_read(Machine& m, Regs& r)
     if (wait_key(m, "int 18h AH=00h", key)) r.ax = key;
 }
 
-void Services::bios_key_sense(Machine& m, Regs& r)
+// 01h, 05h: whether a key waits (BH), and which (AX), taken or left.
+static void key_waiting(Machine& m, Regs& r, bool take)
 {
     uint16_t key;
-    const bool waiting = next_key(m, false, key);
+    const bool waiting = Services::next_key(m, take, key);
     r.bx = (uint16_t)((r.bx & 0x00FF) | (waiting ? 0x0100 : 0));
     if (waiting) r.ax = key;
 }
 
-void Services::bios_key_take(Machine& m, Regs& r)
-{
-    uint16_t key;
-    const bool waiting = next_key(m, true, key);
-    r.bx = (uint16_t)((r.bx & 0x00FF) | (waiting ? 0x0100 : 0));
-    if (waiting) r.ax = key;
-}
+void Services::bios_key_sense(Machine& m, Regs& r) { key_waiting(m, r, false); }
+void Services::bios_key_take(Machine& m, Regs& r) { key_waiting(m, r, true); }
 
 // No shift key is held: the keys come with their characters already.
 void Services::bios_shift(Machine&, Regs& r) { r.ax &= 0xFF00; }
