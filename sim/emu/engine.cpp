@@ -160,9 +160,7 @@ bool Impl::at_untranslatable()
         return true;
     }
     const char* why = i386_refuses(*dis.insn, cpu);
-    fault(format("%s%s%s at %04X:%04X: %s", dis.insn->mnemonic, dis.insn->op_str[0] ? " " : "",
-                 dis.insn->op_str, SEGMENT, off, why ? why : "not run")
-              .c_str());
+    fault(refused(off, why ? why : "not run").c_str());
     return true;
 }
 

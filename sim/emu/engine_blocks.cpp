@@ -21,6 +21,12 @@ std::string Impl::not_decoded(uint16_t at) const
                   memory[(uint16_t)(at + 1)], SEGMENT, at);
 }
 
+std::string Impl::refused(uint16_t at, const char* why) const
+{
+    return format("%s%s%s at %04X:%04X: %s", dis.insn->mnemonic, dis.insn->op_str[0] ? " " : "",
+                  dis.insn->op_str, SEGMENT, at, why);
+}
+
 bool Impl::first_sight(uint16_t off, uint32_t size)
 {
     const uint8_t* bytes = memory + off;
@@ -50,9 +56,7 @@ bool Impl::first_sight(uint16_t off, uint32_t size)
             for (; last_call < at; last_call = (uint16_t)(last_call + 1))
                 insn[last_call].next_call = at;
         if (const char* why = i386_refuses(*dis.insn, cpu)) {
-            fault(format("%s%s%s at %04X:%04X: %s", dis.insn->mnemonic,
-                         dis.insn->op_str[0] ? " " : "", dis.insn->op_str, SEGMENT, at, why)
-                      .c_str());
+            fault(refused(at, why).c_str());
             return false;
         }
     }

@@ -233,6 +233,8 @@ struct Engine::Impl {
     uint8_t decode_access(uint16_t off);
     // Why the bytes at `at` are no instruction the 386 runs (none decodes).
     std::string not_decoded(uint16_t at) const;
+    // Why the 386 check refuses the instruction at `at`, just decoded.
+    std::string refused(uint16_t at, const char* why) const;
     std::string where() const;
     // Why execution at `address` cannot go on (engine_bus.cpp): past the
     // segment's end, or where none of the program's code lies.
