@@ -262,15 +262,20 @@ inline uint16_t attribute(Impl& r, bool write, uint64_t address, int size)
     return attribute_all(r, write, address, size);
 }
 
+// The access told to the clock model, when it follows the bus.
+inline void price_access(Impl& r, uint16_t ip, uint64_t address, int size, bool write)
+{
+    if (!r.clock || !r.clock->follows_bus()) return;
+    r.clock->access(ip, (uint32_t)address, (unsigned)size, write);
+    r.clocks = r.clock->clocks();
+}
+
 // Serves one access of the program whole, made by the instruction at `ip`;
 // false when the machine has stopped or the engine refused it.
 bool serve(Impl& r, uint16_t ip, bool write, uint64_t address, int size, int64_t value)
 {
     if (!within_segment(r, ip, address, size, write)) return false;
-    if (r.clock && r.clock->follows_bus()) {
-        r.clock->access(ip, (uint32_t)address, (unsigned)size, write);
-        r.clocks = r.clock->clocks();
-    }
+    price_access(r, ip, address, size, write);
     if (address >= PROGRAM && address < PROGRAM + SEGMENT_SIZE) {
         // Into code that has run, the emulator would translate it anew mid-block,
         // which it does not survive: self-modifying code is a fault there.
@@ -368,10 +373,7 @@ void bus(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t value
         if (r.m->run() != Machine::Run::Going) return;
         const uint16_t ip = attribute(r, write, address, size);
         if (!within_segment(r, ip, address, size, write)) return;
-        if (r.clock && r.clock->follows_bus()) {
-            r.clock->access(ip, (uint32_t)address, (unsigned)size, write);
-            r.clocks = r.clock->clocks();
-        }
+        price_access(r, ip, address, size, write);
         if (write) {
             r.m->vram_write((uint16_t)pos, size, (uint32_t)value);
         } else {
