@@ -7,15 +7,19 @@ namespace pc98 {
 
 namespace {
 
+// Block i takes in the block behind it, and that block's header paragraph.
+void absorb_next(MachineState& s, int i)
+{
+    s.blocks[i].size = (uint16_t)(s.blocks[i].size + s.blocks[i + 1].size + 1);
+    for (int k = i + 1; k + 1 < s.block_count; k++) s.blocks[k] = s.blocks[k + 1];
+    s.block_count--;
+}
+
 // The free blocks from block i on joined into it, as DOS joins them when it
 // walks the arena.
 void join_free(MachineState& s, int i)
 {
-    while (i + 1 < s.block_count && !s.blocks[i + 1].owner) {
-        s.blocks[i].size = (uint16_t)(s.blocks[i].size + s.blocks[i + 1].size + 1);
-        for (int k = i + 1; k + 1 < s.block_count; k++) s.blocks[k] = s.blocks[k + 1];
-        s.block_count--;
-    }
+    while (i + 1 < s.block_count && !s.blocks[i + 1].owner) absorb_next(s, i);
 }
 
 // Block i cut to `size` paragraphs, the rest a free block behind it; false
@@ -86,11 +90,7 @@ void Services::resize_block(Machine& m, Regs& r)
         r.bx = (uint16_t)most;
         return;
     }
-    if (r.bx > s.blocks[i].size) {  // into the free block behind it
-        s.blocks[i].size = (uint16_t)most;
-        for (int k = i + 1; k + 1 < s.block_count; k++) s.blocks[k] = s.blocks[k + 1];
-        s.block_count--;
-    }
+    if (r.bx > s.blocks[i].size) absorb_next(s, i);  // into the free block behind it
     if (!split(m, s, i, r.bx)) return;
     ok(r);
 }
