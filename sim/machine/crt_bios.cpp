@@ -10,21 +10,14 @@ void Services::crt_mode(Machine& m, Regs& r)
 {
     const MachineConfig& c = config(m);
     const uint8_t al = (uint8_t)r.ax, bh = (uint8_t)(r.bx >> 8);
-    if (al == 0x0C && bh == 0x31) {
-        r.ax = c.fail_480.fails ? c.fail_480.ax : 0x0500;
-        if (!c.fail_480.fails) {
-            m.display.lines = 480;
-            m.mode_switched();
-        }
-    } else if (al == 0x08 && bh == 0x21) {
-        r.ax = c.fail_400.fails ? c.fail_400.ax : 0x0500;
-        if (!c.fail_400.fails) {
-            m.display.lines = 400;
-            m.mode_switched();
-        }
-    } else {
-        m.fail("int 18h AH=30h with a mode other than AL=0Ch/BH=31h or AL=08h/BH=21h");
-    }
+    const bool to_480 = al == 0x0C && bh == 0x31;
+    if (!to_480 && !(al == 0x08 && bh == 0x21))
+        return m.fail("int 18h AH=30h with a mode other than AL=0Ch/BH=31h or AL=08h/BH=21h");
+    const SwitchFault& fault = to_480 ? c.fail_480 : c.fail_400;
+    r.ax = fault.fails ? fault.ax : 0x0500;
+    if (fault.fails) return;
+    m.display.lines = to_480 ? 480 : 400;
+    m.mode_switched();
 }
 
 }  // namespace pc98
