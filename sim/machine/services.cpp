@@ -148,28 +148,32 @@ Machine::Run Machine::interrupt(uint8_t vector, Regs& r)
     return st().run;
 }
 
+// A fault: `what` (so far) goes to the program's handler at `vector`, which
+// the host build cannot run.
+static void fail_to_handler(Machine& m, char (&what)[160], uint32_t vector)
+{
+    append(what, sizeof what, " handler at ");
+    append_hex(what, sizeof what, vector >> 16, 4);
+    append(what, sizeof what, ":");
+    append_hex(what, sizeof what, vector & 0xFFFF, 4);
+    append(what, sizeof what, ", which the host build cannot run");
+    m.fail(what);
+}
+
 Machine::Run Machine::native_interrupt(uint8_t vector, Regs& r)
 {
     char what[160] = "";
     if (program_vector(vector)) {
         append(what, sizeof what, "int ");
         append_hex(what, sizeof what, vector, 2);
-        append(what, sizeof what, "h goes to the program's handler at ");
-        append_hex(what, sizeof what, st().vectors[vector] >> 16, 4);
-        append(what, sizeof what, ":");
-        append_hex(what, sizeof what, st().vectors[vector] & 0xFFFF, 4);
-        append(what, sizeof what, ", which the host build cannot run");
-        fail(what);
+        append(what, sizeof what, "h goes to the program's");
+        fail_to_handler(*this, what, st().vectors[vector]);
         return st().run;
     }
     interrupt(vector, r);
     if (take_handler_break()) {
-        append(what, sizeof what, "a break goes to the program's int 23h handler at ");
-        append_hex(what, sizeof what, st().vectors[0x23] >> 16, 4);
-        append(what, sizeof what, ":");
-        append_hex(what, sizeof what, st().vectors[0x23] & 0xFFFF, 4);
-        append(what, sizeof what, ", which the host build cannot run");
-        fail(what);
+        append(what, sizeof what, "a break goes to the program's int 23h");
+        fail_to_handler(*this, what, st().vectors[0x23]);
     }
     return st().run;
 }
