@@ -121,17 +121,6 @@ extern HostStop host_stop_handler;
 [[noreturn]] void host_stop();
 
 template <uint8_t Vector>
-PF_INLINE void intcall(const biosregs& in, biosregs& out)
-{
-    pc98::Regs r = {in.ax, in.bx, in.cx, in.dx};
-    if (host_machine->native_interrupt(Vector, r) != pc98::Machine::Run::Going) host_stop();
-    out.ax = r.ax;
-    out.bx = r.bx;
-    out.cx = r.cx;
-    out.dx = r.dx;
-}
-
-template <uint8_t Vector>
 PF_INLINE uint16_t intcall_flags(const biosregs& in, biosregs& out)
 {
     pc98::Regs r = {in.ax, in.bx, in.cx, in.dx};
@@ -141,6 +130,14 @@ PF_INLINE uint16_t intcall_flags(const biosregs& in, biosregs& out)
     out.cx = r.cx;
     out.dx = r.dx;
     return r.flags;
+}
+
+// The machine's call is the same either way: here the flags are only not
+// handed back.
+template <uint8_t Vector>
+PF_INLINE void intcall(const biosregs& in, biosregs& out)
+{
+    intcall_flags<Vector>(in, out);
 }
 
 PF_INLINE void trace_mark(uint16_t id) { host_machine->mark(id); }
