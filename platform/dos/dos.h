@@ -263,17 +263,12 @@ PF_INLINE void trace_mark_first(uint16_t, bool) {}
 // The frames that keep the caller's flags round a routine's work are
 // assembly, a routine each (routines/<routine>.S, keep_flags_frame of
 // routines/gfx_call.inc): here the work is declared for them, under its own
-// unmangled name. A work of six arguments takes its stack arguments where
-// the routine's caller put them, above the saved flags and the caller's
-// return address: those two are parameters of its own (PF_WORK6), and the
-// frame's retl $12 pops the caller's three slots.
+// unmangled name. A work of more than three arguments takes its stack
+// arguments where the routine's caller put them, above the saved flags and
+// the caller's return address: those two are parameters of its own, and the
+// frame's retl pops the caller's slots. The work's definition follows
+// PF_KEEP_FLAGS_N; the names are the host backend's.
 #define PF_KEEP_FLAGS2(routine, work) extern "C" GFX_CALL void work(uint16_t, uint16_t);
-#define PF_WORK6(work, a, b, c, d, e, f) \
-    __attribute__((regparm(3))) void work(a, b, c, uint32_t, uint32_t, d, e, f)
-#define PF_KEEP_FLAGS6(routine, work) \
-    extern "C" PF_WORK6(work, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
-// Any number of arguments past three, of any types, the same way: the
-// work's definition follows, the names are the host backend's.
 #define PF_KEEP_FLAGS_N(routine, work, names, a, b, c, ...)                                     \
     extern "C" __attribute__((regparm(3))) void work(a, b, c, uint32_t, uint32_t, __VA_ARGS__); \
     __attribute__((regparm(3))) void work(a, b, c, uint32_t, uint32_t, __VA_ARGS__)

@@ -90,16 +90,6 @@ PF_INLINE void cld() { host_flags &= ~(uint32_t)FLAG_DF; }
         work(a, b);                               \
         host_flags = caller_flags;                \
     }
-#define PF_WORK6(work, a, b, c, d, e, f) void work(a, b, c, d, e, f)
-#define PF_KEEP_FLAGS6(routine, work)                                                             \
-    static PF_WORK6(work, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);            \
-    GFX_CALL void routine(uint16_t a, uint16_t b, uint16_t c, uint16_t d, uint16_t e, uint16_t f) \
-    {                                                                                             \
-        const uint32_t caller_flags = host_flags;                                                 \
-        work(a, b, c, d, e, f);                                                                   \
-        host_flags = caller_flags;                                                                \
-    }
-
 #define PF_KEEP_FLAGS_N(routine, work, names, a, b, c, ...) \
     static void work(a, b, c, __VA_ARGS__);                 \
     GFX_CALL void routine(a, b, c, __VA_ARGS__)             \
