@@ -244,11 +244,15 @@ PF_INLINE uint16_t intcall_flags(const biosregs& in, biosregs& out)
 // the labels among the linked image's symbols and marks its trace the first
 // time the program reaches each.
 #if defined(PC98_NO_MARKS)  // the build that shows the marks cost no byte
+#define PF_MARK_LABEL(op) ""
 PF_INLINE void trace_mark(uint16_t) {}
 PF_INLINE void trace_mark_first(uint16_t, bool) {}
 #define trace_segment_names(...) static_assert(true, "")
 #else
-#define trace_mark(id) asm volatile("pc98_mark_%c0_%=:" ::"i"((uint16_t)(id)))
+// The label as a piece of an asm statement, for a loop of inline assembly
+// that marks its own top: OP names the statement's "i" operand of the id.
+#define PF_MARK_LABEL(op) "pc98_mark_%c[" op "]_%=:\n"
+#define trace_mark(id) asm volatile(PF_MARK_LABEL("mark")::[mark] "i"((uint16_t)(id)))
 // The same at the top of a loop, for its first pass (`first` is true there
 // alone and is not evaluated here): a label just before a loop, unlike one
 // inside it, makes the compiler align the loop and so moves every byte after.
