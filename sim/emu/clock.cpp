@@ -399,10 +399,7 @@ void ClockCounter::interrupt()
 {
     const ClockEntry* e = find_clock_entry("int", "i");
     const Cpu cpu = impl_->cpu;
-    idle(cpu == Cpu::I386      ? e->t386.c
-         : cpu == Cpu::I486    ? e->t486.c
-         : cpu == Cpu::Pentium ? e->t586.c
-                               : 1);  // a clock an instruction
+    idle(cpu == Cpu::None ? 1 : timing(*e, cpu).c);  // None: a clock an instruction
 }
 
 void ClockCounter::fire_ticks()

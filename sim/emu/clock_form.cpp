@@ -98,11 +98,6 @@ unsigned enter_clocks(Cpu cpu, unsigned level, unsigned level0)
     return level == 1 ? 15 : 15 + 2 * level;
 }
 
-const Timing& timing(const ClockEntry& e, Cpu cpu)
-{
-    return cpu == Cpu::I386 ? e.t386 : cpu == Cpu::I486 ? e.t486 : e.t586;
-}
-
 // The instruction's form as the timing table names it: its name (with a
 // rep prefix), and its operands' kinds ("rm", "ri", "m1" for a shift by 1);
 // the registers forming its address into `f`, and whether two of them do.

@@ -31,6 +31,12 @@ struct Form {
 
 enum { MAX_BLOCK_FORMS = 1024 };
 
+// The row's clocks on `cpu`, one of the processors the table has.
+inline const Timing& timing(const ClockEntry& e, Cpu cpu)
+{
+    return cpu == Cpu::I386 ? e.t386 : cpu == Cpu::I486 ? e.t486 : e.t586;
+}
+
 // Describes `insn` for `cpu` from its table row. False, with the form named
 // in `err`, when the table has no row for it.
 bool describe(csh cs, const cs_insn& insn, Cpu cpu, Form& f, std::string& error);

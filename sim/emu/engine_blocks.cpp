@@ -185,14 +185,15 @@ void Impl::set_exits()
 bool Impl::store_into_segment(uint16_t ip, uint32_t off, int size, uint32_t value)
 {
     const uint32_t end = off + (uint32_t)size < SEGMENT_SIZE ? off + (uint32_t)size : SEGMENT_SIZE;
-    for (uint32_t a = off; a < end; a++) {
-        if (!code[a]) continue;
+    const auto into_code_run = [&] {
         fault(format("write of %d bytes at %04X:%04X, into code that has run (near %s): "
                      "self-modifying code is not emulated",
                      size, SEGMENT, off, where().c_str())
                   .c_str());
         return false;
-    }
+    };
+    for (uint32_t a = off; a < end; a++)
+        if (code[a]) return into_code_run();
     if (open_block && off < open_at + open_size && end > open_at) {
         // Into the block running for the first time: up to the storing
         // instruction it has run; just past it the processor has fetched it.
@@ -200,13 +201,7 @@ bool Impl::store_into_segment(uint16_t ip, uint32_t off, int size, uint32_t valu
         size_t left = SEGMENT_SIZE - ip < 16 ? SEGMENT_SIZE - ip : 16;
         uint64_t next = ip;
         if (!dis.next(&bytes, &left, &next)) next = ip + 1;
-        if (off < next) {
-            fault(format("write of %d bytes at %04X:%04X, into code that has run (near %s): "
-                         "self-modifying code is not emulated",
-                         size, SEGMENT, off, where().c_str())
-                      .c_str());
-            return false;
-        }
+        if (off < next) return into_code_run();
         const uint32_t fetched = prefetched_bytes(cpu);
         if (off < next + fetched) {
             fault(format("write of %d bytes at %04X:%04X, into the %u bytes past the instruction "
@@ -407,6 +402,29 @@ void over_time_now_and_then(Impl& r)
     if (r.max_seconds && !(++r.blocks_run & 0xFFF)) r.over_time();
 }
 
+// The block's first `count` instructions, its first `bytes`, run (all of
+// them but at the instruction limit): counted, priced and profiled, and the
+// bus set to attribute their accesses.
+inline void run_block(Impl& r, uint16_t off, const Impl::BlockCount& b, uint32_t count,
+                      uint32_t bytes)
+{
+    r.far_return = count == b.count ? b.far_return : 0;
+    r.flags_set = b.sets_flags && r.frozen_flags;
+    r.instructions += count;
+    r.block_counted = count;
+    r.counting = b.counted;
+    r.count_ip = off;
+    r.count_made = 0;
+    r.count_end = off + bytes;
+    if (r.clock) {
+        if (!r.clock->enter(off, bytes, r.memory + off)) return r.fault(r.clock->error().c_str());
+        r.clocks = r.clock->clocks();
+        r.check();  // a tick may have stopped the execution
+    }
+    if (r.profile) r.profile->enter(off, bytes, r.memory + off, r.instructions - count, r.clock);
+    over_time_now_and_then(r);
+}
+
 // Counts the instructions of each block once, checks them against the 386
 // then, marks their bytes as code that has run, and bounds the execution.
 [[gnu::noinline]] void enter_block(Impl& r, uint64_t address, uint32_t size)
@@ -445,22 +463,7 @@ void over_time_now_and_then(Impl& r)
     }
     const uint32_t count = within_limit(r, address, b.count);
     if (!count) return;
-    const uint32_t bytes = count == b.count ? size : r.prefix_size(off, count);
-    r.far_return = count == b.count ? b.far_return : 0;
-    r.flags_set = b.sets_flags && r.frozen_flags;
-    r.instructions += count;
-    r.block_counted = count;
-    r.counting = b.counted;
-    r.count_ip = off;
-    r.count_made = 0;
-    r.count_end = off + bytes;
-    if (r.clock) {
-        if (!r.clock->enter(off, bytes, r.memory + off)) return r.fault(r.clock->error().c_str());
-        r.clocks = r.clock->clocks();
-        r.check();  // a tick may have stopped the execution
-    }
-    if (r.profile) r.profile->enter(off, bytes, r.memory + off, r.instructions - count, r.clock);
-    over_time_now_and_then(r);
+    run_block(r, off, b, count, count == b.count ? size : r.prefix_size(off, count));
 }
 
 }  // namespace
@@ -484,24 +487,7 @@ void block(uc_engine*, uint64_t address, uint32_t size, void* ctx)
         if (b.size == size && b.count && r.instructions + b.count <= r.max_instructions &&
             (due == ~(uint64_t)0 || due > r.m->time_ns())) {
             r.last_block = off;
-            r.far_return = b.far_return;
-            r.flags_set = b.sets_flags && r.frozen_flags;
-            r.instructions += b.count;
-            r.block_counted = b.count;
-            r.counting = b.counted;
-            r.count_ip = off;
-            r.count_made = 0;
-            r.count_end = off + size;
-            if (r.clock) {
-                if (!r.clock->enter(off, size, r.memory + off))
-                    return r.fault(r.clock->error().c_str());
-                r.clocks = r.clock->clocks();
-                r.check();  // a tick may have stopped the execution
-            }
-            if (r.profile)
-                r.profile->enter(off, size, r.memory + off, r.instructions - b.count, r.clock);
-            over_time_now_and_then(r);
-            return;
+            return run_block(r, off, b, b.count, size);
         }
     }
     enter_block(r, address, size);

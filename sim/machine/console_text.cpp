@@ -3,12 +3,11 @@
 // there: Shift-JIS pairs as one full-width character in two cells, the
 // control characters, scrolling, and the escape sequences DOS always reads.
 #include "machine.h"
+#include "shift_jis.h"
 
 namespace pc98 {
 
 namespace {
-
-bool is_lead_byte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // Shift-JIS to the cell code of a full-width character: (JIS2 << 8) |
 // (JIS1 - 20h).

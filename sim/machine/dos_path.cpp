@@ -1,12 +1,12 @@
 #include "dos_path.h"
 
 #include "machine.h"
+#include "shift_jis.h"
 
 namespace pc98 {
 
 namespace {
 
-bool lead_byte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool separator(uint8_t c) { return c == '\\' || c == '/'; }
 
 // Characters DOS refuses in a name (the wildcards apart).
@@ -52,7 +52,7 @@ bool parse_name(const uint8_t* s, uint32_t n, char* fcb, bool& wild)
             continue;
         }
         char* field = fcb + (part ? 8 : 0);
-        if (lead_byte(c) && i + 1 < n) {
+        if (is_lead_byte(c) && i + 1 < n) {
             if (at + 2 <= size[part]) {
                 field[at++] = (char)c;
                 field[at++] = (char)s[i + 1];
@@ -108,7 +108,7 @@ uint16_t canonical_path(const char* path, char* out, char* fcb)
     if (i < len && separator(p[i])) i++;  // from the root, which is the current folder too
     for (;;) {
         const uint32_t begin = i;
-        while (i < len && !separator(p[i])) i += lead_byte(p[i]) && i + 1 < len ? 2 : 1;
+        while (i < len && !separator(p[i])) i += is_lead_byte(p[i]) && i + 1 < len ? 2 : 1;
         const uint32_t size = i - begin;
         const bool last = i >= len;
         if (!size) return DOS_PATH_NOT_FOUND;  // an empty name: "A\\B", "A\", ""
