@@ -172,11 +172,8 @@ protected:
             (this->*make)(r, c, e);
             const std::string why = check(c, e, r.next());
             if (!why.empty()) {
-                const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
                 ADD_FAILURE() << "case " << i << ": " << clip_text() << c.text() << ": " << why
-                              << "\n  replay: PC98_CASE=" << i
-                              << " --gtest_filter=" << info->test_suite_name() << "."
-                              << info->name();
+                              << pc98test::replay(i);
                 return;
             }
         }
@@ -645,9 +642,6 @@ TEST_P(ImagesDifferentialTest, ClippedCopies) { run_cases(&D::copy_clipped, 3000
 
 INSTANTIATE_TEST_SUITE_P(Random, ImagesDifferentialTest,
                          ::testing::Combine(PC98_IMPLEMENTATIONS, ::testing::Range(0, (int)SHARDS)),
-                         [](const auto& info) {
-                             return std::string(pc98test::impl_name(std::get<0>(info.param))) +
-                                    "_shard_" + std::to_string(std::get<1>(info.param));
-                         });
+                         pc98test::impl_shard_name);
 
 }  // namespace
