@@ -543,14 +543,13 @@ public:  // the cases, handed to run_cases by the tests
 
     // An image of random size at signed coordinates, and the part of it
     // the window shows.
-    bool image_part(Rng& r, Call& c, int& x, int& y, int& w, int& h, int& p, Window& v)
+    bool image_part(Rng& r, int& x, int& y, int& w, int& h, int& p, Window& v)
     {
         random_clip(r);
         p = page_clipped(r);
         size(r, w, h);
         x = cx(r, 80), y = cy(r, 80);
         v = meet({x, y, x + w - 1, y + h - 1}, window(p));
-        (void)c;
         return !v.empty();
     }
 
@@ -558,7 +557,7 @@ public:  // the cases, handed to run_cases by the tests
     {
         int x, y, w, h, p;
         Window v;
-        const bool shows = image_part(r, c, x, y, w, h, p, v);
+        const bool shows = image_part(r, x, y, w, h, p, v);
         c = {Routine::PutImageClipped,
              {u(x), u(y), u(w), u(h), 0, u(p)},
              random_bytes(r, (size_t)w * h)};
@@ -575,7 +574,7 @@ public:  // the cases, handed to run_cases by the tests
     {
         int x, y, w, h, p;
         Window v;
-        const bool shows = image_part(r, c, x, y, w, h, p, v);
+        const bool shows = image_part(r, x, y, w, h, p, v);
         c = {Routine::GetImageClipped,
              {u(x), u(y), u(w), u(h), 0, u(p)},
              random_bytes(r, (size_t)w * h + 8)};
@@ -596,7 +595,7 @@ public:  // the cases, handed to run_cases by the tests
     {
         int x, y, w, h, p;
         Window v;
-        const bool shows = image_part(r, c, x, y, w, h, p, v);
+        const bool shows = image_part(r, x, y, w, h, p, v);
         const uint16_t t = (uint16_t)r.next();
         c = {Routine::PutSpriteClipped,
              {u(x), u(y), u(w), u(h), 0, t, u(p)},
