@@ -18,7 +18,7 @@
 // moves, Straight and Diagonal, built in. The error term climbs by `minor`
 // per pixel; when it turns non-negative, `major` comes off it and the
 // diagonal move is made, else the straight one, each with its bank step
-// (move_by of banks.h), the last one too. `error` starts at -major - 1.
+// (move_by of addressing.h), the last one too. `error` starts at -major - 1.
 template <int Straight, int Diagonal>
 PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int16_t error,
                               uint8_t colour)
