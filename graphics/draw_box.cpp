@@ -58,11 +58,9 @@ PF_INLINE uint16_t draw_vspan(const Outline& o, uint16_t pos)
 
 }  // namespace
 
-// The caller's flags are kept around the outline (PF_KEEP_FLAGS6).
-PF_KEEP_FLAGS6(draw_box, draw_box_work)
-
-PF_WORK6(draw_box_work, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
-         uint16_t page)
+// The caller's flags are kept around the outline (PF_KEEP_FLAGS_N).
+PF_KEEP_FLAGS_N(draw_box, draw_box_work, (x1, y1, x2, y2, colour, page), uint16_t x1, uint16_t y1,
+                uint16_t x2, uint16_t y2, uint16_t colour, uint16_t page)
 {
     set_video_segments();
     order_corners(x1, y1, x2, y2);

@@ -18,7 +18,7 @@
 // moves, Straight and Diagonal, built in. The error term climbs by `minor`
 // per pixel; when it turns non-negative, `major` comes off it and the
 // diagonal move is made, else the straight one, each with its bank step
-// (move_by of banks.h), the last one too. `error` starts at -major - 1.
+// (move_by of addressing.h), the last one too. `error` starts at -major - 1.
 template <int Straight, int Diagonal>
 PF_INLINE void vram_line_walk(uint16_t pos, uint16_t major, uint16_t minor, int16_t error,
                               uint8_t colour)
@@ -61,11 +61,9 @@ PF_INLINE void draw_from_top(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2,
     }
 }
 
-// The caller's flags are kept around the walk (PF_KEEP_FLAGS6).
-PF_KEEP_FLAGS6(draw_line, draw_line_work)
-
-PF_WORK6(draw_line_work, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
-         uint16_t page)
+// The caller's flags are kept around the walk (PF_KEEP_FLAGS_N).
+PF_KEEP_FLAGS_N(draw_line, draw_line_work, (x1, y1, x2, y2, colour, page), uint16_t x1, uint16_t y1,
+                uint16_t x2, uint16_t y2, uint16_t colour, uint16_t page)
 {
     set_video_segments();
     // Ordered by y, each way with its own copy of the walk, so that no

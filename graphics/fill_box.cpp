@@ -72,11 +72,9 @@ void wide_rows_with_lead(uint16_t row, uint16_t rows, RowShape shape, uint8_t co
 
 }  // namespace
 
-// The caller's flags are kept around the box (PF_KEEP_FLAGS6).
-PF_KEEP_FLAGS6(fill_box, fill_box_work)
-
-PF_WORK6(fill_box_work, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t colour,
-         uint16_t page)
+// The caller's flags are kept around the box (PF_KEEP_FLAGS_N).
+PF_KEEP_FLAGS_N(fill_box, fill_box_work, (x1, y1, x2, y2, colour, page), uint16_t x1, uint16_t y1,
+                uint16_t x2, uint16_t y2, uint16_t colour, uint16_t page)
 {
     set_video_segments();
     order_corners(x1, y1, x2, y2);

@@ -8,14 +8,9 @@
 namespace {
 
 struct GetRow {
-    far_ptr dst;
-    void byte(uint16_t pos, uint16_t i) { far_wr8(dst, i, vram_rd8(pos)); }
-    void group(uint16_t pos, uint16_t i) { far_wr32(dst, i, vram_rd32(pos)); }
-    void row(uint16_t pos, RowShape s, far_ptr r)
-    {
-        dst = r;
-        row_accesses(pos, s, *this);
-    }
+    far_ptr buffer;  // the row's (image_rows)
+    void byte(uint16_t pos, uint16_t i) { far_wr8(buffer, i, vram_rd8(pos)); }
+    void group(uint16_t pos, uint16_t i) { far_wr32(buffer, i, vram_rd32(pos)); }
 };
 
 }  // namespace
@@ -23,7 +18,7 @@ struct GetRow {
 GFX_CALL void get_image_part(uint16_t x, uint16_t y, uint16_t width, uint16_t height,
                              far_ptr pixels, uint16_t stride, uint16_t page)
 {
-    GetRow op{pixels};
+    GetRow op{};
     image_rows(x, y, width, height, pixels, stride, page, op);
 }
 

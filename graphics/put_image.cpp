@@ -8,14 +8,9 @@
 namespace {
 
 struct PutRow {
-    far_ptr src;
-    void byte(uint16_t pos, uint16_t i) { vram_wr8(pos, far_rd8(src, i)); }
-    void group(uint16_t pos, uint16_t i) { vram_wr32(pos, far_rd32(src, i)); }
-    void row(uint16_t pos, RowShape s, far_ptr r)
-    {
-        src = r;
-        row_accesses(pos, s, *this);
-    }
+    far_ptr buffer;  // the row's (image_rows)
+    void byte(uint16_t pos, uint16_t i) { vram_wr8(pos, far_rd8(buffer, i)); }
+    void group(uint16_t pos, uint16_t i) { vram_wr32(pos, far_rd32(buffer, i)); }
 };
 
 }  // namespace
@@ -23,7 +18,7 @@ struct PutRow {
 GFX_CALL void put_image_part(uint16_t x, uint16_t y, uint16_t width, uint16_t height,
                              far_ptr pixels, uint16_t stride, uint16_t page)
 {
-    PutRow op{pixels};
+    PutRow op{};
     image_rows(x, y, width, height, pixels, stride, page, op);
 }
 

@@ -9,16 +9,16 @@
 namespace {
 
 struct SpriteRow {
-    far_ptr src;
     uint8_t transparent;
+    far_ptr buffer;  // the row's (image_rows)
     void byte(uint16_t pos, uint16_t i)
     {
-        const uint8_t v = far_rd8(src, i);
+        const uint8_t v = far_rd8(buffer, i);
         if (v != transparent) vram_wr8(pos, v);
     }
     void group(uint16_t pos, uint16_t i)
     {
-        const uint32_t v = far_rd32(src, i);
+        const uint32_t v = far_rd32(buffer, i);
         bool whole = true;
         for (int k = 0; k < 4; k++) whole = whole && (uint8_t)(v >> (8 * k)) != transparent;
         if (whole) {
@@ -30,11 +30,6 @@ struct SpriteRow {
             if (b != transparent) vram_wr8((uint16_t)(pos + k), b);
         }
     }
-    void row(uint16_t pos, RowShape s, far_ptr r)
-    {
-        src = r;
-        row_accesses(pos, s, *this);
-    }
 };
 
 }  // namespace
@@ -42,7 +37,7 @@ struct SpriteRow {
 GFX_CALL void put_sprite_part(uint16_t x, uint16_t y, uint16_t width, uint16_t height,
                               far_ptr pixels, uint16_t stride, uint16_t transparent, uint16_t page)
 {
-    SpriteRow op{pixels, (uint8_t)transparent};
+    SpriteRow op{(uint8_t)transparent, {}};
     image_rows(x, y, width, height, pixels, stride, page, op);
 }
 

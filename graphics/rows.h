@@ -20,9 +20,9 @@ PF_INLINE void row_accesses(uint16_t pos, RowShape s, Op& op)
 
 // A rectangle of `height` rows of `width` pixels from (x, y) on `page`, its
 // rows `stride` bytes apart in the buffer at `pixels`: the bank pairing for
-// the first pixel, then op.row(pos, shape, buffer_row) for each row and the
-// step to the next one (none after the last). Nothing at all when the width
-// or the height is 0.
+// the first pixel, then for each row op.buffer set to the row's first byte in
+// the buffer and the row's accesses (row_accesses), and the step to the next
+// row (none after the last). Nothing at all when the width or the height is 0.
 template <class Op>
 PF_INLINE void image_rows(uint16_t x, uint16_t y, uint16_t width, uint16_t height, far_ptr pixels,
                           uint16_t stride, uint16_t page, Op& op)
@@ -31,11 +31,11 @@ PF_INLINE void image_rows(uint16_t x, uint16_t y, uint16_t width, uint16_t heigh
     set_video_segments();
     const RowShape shape = row_shape(x, (uint16_t)(x + width - 1));
     uint16_t pos = pair_banks(x, y, page);
-    far_ptr row = far_add(pixels, 0);
+    op.buffer = far_add(pixels, 0);
     for (;;) {
-        op.row(pos, shape, row);
+        row_accesses(pos, shape, op);
         if (!--height) break;
         pos = next_row(pos);
-        row = far_add(row, stride);
+        op.buffer = far_add(op.buffer, stride);
     }
 }

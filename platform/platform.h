@@ -15,7 +15,7 @@
 // - String stores (vram_stos32, and the backend's own loops between
 //   vram_string_begin and vram_string_end) move as the direction flag says;
 //   the routine that uses them clears it (cld) inside a frame that keeps the
-//   caller's flags (PF_KEEP_FLAGS2, PF_KEEP_FLAGS6).
+//   caller's flags (PF_KEEP_FLAGS2, PF_KEEP_FLAGS_N).
 //
 // Accessors every backend defines, each one operation:
 //   set_video_segments()                     FS/GS, or nothing
@@ -45,18 +45,16 @@
 //                                            (section .pc98.marks), not in the .COM
 // and two frames for a library routine that keeps the caller's flags:
 //   PF_KEEP_FLAGS2(routine, work)   routine(a, b): two arguments
-//   PF_KEEP_FLAGS6(routine, work)   routine(a, ..., f): six arguments
-// Each declares `work` (GFX_CALL, the routine's parameters; PF_WORK6 names
-// a six-argument work's) and gives `routine` the frame: save the caller's
-// flags, run work, restore them as the last thing before the return. The
-// source then defines `work`, without `static`: the declaration gives its
-// linkage. The host backend's frame is C++; the DOS
-// backend's is a routine of assembly (platform/dos/routines/<routine>.S).
-// For four or more arguments of any types,
 //   PF_KEEP_FLAGS_N(routine, work, (a, b, ...), A a, B b, C c, ...) { body }
-// declares `work` likewise and opens its definition, whose body follows; the
-// parenthesised names are the arguments as the host backend's frame passes
-// them on.
+//                                   four or more arguments, of any types
+// Each declares `work` (the routine's parameters) and gives `routine` the
+// frame: save the caller's flags, run work, restore them as the last thing
+// before the return. After PF_KEEP_FLAGS2 the source defines `work`, without
+// `static`: the declaration gives its linkage; PF_KEEP_FLAGS_N opens the
+// definition itself, whose body follows, and its parenthesised names are the
+// arguments as the host backend's frame passes them on. The host backend's
+// frame is C++; the DOS backend's is a routine of assembly
+// (platform/dos/routines/<routine>.S).
 //
 // The routines that DOS runs as assembly whole are not written against this
 // contract there: their portable C++ (graphics/<routine>.cpp) is the host

@@ -5,9 +5,11 @@
 
 using pc98::Ev;
 using pc98test::cases_of;
+using pc98test::groups;
 using pc98test::ImplCaseName;
 using pc98test::positions;
 using pc98test::row;
+using pc98test::rows;
 using pc98test::operator+;
 using pc98test::stores;
 using Stores = std::vector<std::string>;
@@ -26,21 +28,6 @@ void expect_widths_and_values(const pc98test::Recorder& rec, uint8_t colour)
             EXPECT_EQ(e.value, colour);
         }
     }
-}
-
-Stores rows(unsigned y1, unsigned y2, const std::string& columns)
-{
-    Stores r;
-    for (unsigned y = y1; y <= y2; y++) r = r + row(y, columns);
-    return r;
-}
-
-std::string groups(unsigned from, unsigned to)  // "from-from+3 ... to-3-to"
-{
-    std::string r;
-    for (unsigned x = from; x + 3 <= to; x += 4)
-        r += std::to_string(x) + "-" + std::to_string(x + 3) + " ";
-    return r;
 }
 
 struct BoxCase {

@@ -172,11 +172,8 @@ protected:
             (this->*make)(r, c, e);
             const std::string why = check(c, e, r.next());
             if (!why.empty()) {
-                const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
                 ADD_FAILURE() << "case " << i << ": " << clip_text() << c.text() << ": " << why
-                              << "\n  replay: PC98_CASE=" << i
-                              << " --gtest_filter=" << info->test_suite_name() << "."
-                              << info->name();
+                              << pc98test::replay(i);
                 return;
             }
         }
@@ -543,14 +540,13 @@ public:  // the cases, handed to run_cases by the tests
 
     // An image of random size at signed coordinates, and the part of it
     // the window shows.
-    bool image_part(Rng& r, Call& c, int& x, int& y, int& w, int& h, int& p, Window& v)
+    bool image_part(Rng& r, int& x, int& y, int& w, int& h, int& p, Window& v)
     {
         random_clip(r);
         p = page_clipped(r);
         size(r, w, h);
         x = cx(r, 80), y = cy(r, 80);
         v = meet({x, y, x + w - 1, y + h - 1}, window(p));
-        (void)c;
         return !v.empty();
     }
 
@@ -558,7 +554,7 @@ public:  // the cases, handed to run_cases by the tests
     {
         int x, y, w, h, p;
         Window v;
-        const bool shows = image_part(r, c, x, y, w, h, p, v);
+        const bool shows = image_part(r, x, y, w, h, p, v);
         c = {Routine::PutImageClipped,
              {u(x), u(y), u(w), u(h), 0, u(p)},
              random_bytes(r, (size_t)w * h)};
@@ -575,7 +571,7 @@ public:  // the cases, handed to run_cases by the tests
     {
         int x, y, w, h, p;
         Window v;
-        const bool shows = image_part(r, c, x, y, w, h, p, v);
+        const bool shows = image_part(r, x, y, w, h, p, v);
         c = {Routine::GetImageClipped,
              {u(x), u(y), u(w), u(h), 0, u(p)},
              random_bytes(r, (size_t)w * h + 8)};
@@ -596,7 +592,7 @@ public:  // the cases, handed to run_cases by the tests
     {
         int x, y, w, h, p;
         Window v;
-        const bool shows = image_part(r, c, x, y, w, h, p, v);
+        const bool shows = image_part(r, x, y, w, h, p, v);
         const uint16_t t = (uint16_t)r.next();
         c = {Routine::PutSpriteClipped,
              {u(x), u(y), u(w), u(h), 0, t, u(p)},
@@ -646,9 +642,6 @@ TEST_P(ImagesDifferentialTest, ClippedCopies) { run_cases(&D::copy_clipped, 3000
 
 INSTANTIATE_TEST_SUITE_P(Random, ImagesDifferentialTest,
                          ::testing::Combine(PC98_IMPLEMENTATIONS, ::testing::Range(0, (int)SHARDS)),
-                         [](const auto& info) {
-                             return std::string(pc98test::impl_name(std::get<0>(info.param))) +
-                                    "_shard_" + std::to_string(std::get<1>(info.param));
-                         });
+                         pc98test::impl_shard_name);
 
 }  // namespace

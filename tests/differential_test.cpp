@@ -202,11 +202,8 @@ protected:
             const Call c = random_call(figure, i + (range == Range::Outside ? 1u << 30 : 0), range);
             std::string why = check(c, random_flags(i));
             if (!why.empty()) {
-                const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
                 ADD_FAILURE() << "case " << i << ": " << c.text() << ": " << why
-                              << "\n  replay: PC98_CASE=" << i
-                              << " --gtest_filter=" << info->test_suite_name() << "."
-                              << info->name();
+                              << pc98test::replay(i);
                 return;
             }
         }
@@ -318,9 +315,6 @@ TEST_P(DifferentialTest, PixelsOutsideThePageLimits)
 
 INSTANTIATE_TEST_SUITE_P(Random, DifferentialTest,
                          ::testing::Combine(PC98_IMPLEMENTATIONS, ::testing::Range(0, (int)SHARDS)),
-                         [](const auto& info) {
-                             return std::string(pc98test::impl_name(std::get<0>(info.param))) +
-                                    "_shard_" + std::to_string(std::get<1>(info.param));
-                         });
+                         pc98test::impl_shard_name);
 
 }  // namespace

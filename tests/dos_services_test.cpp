@@ -177,15 +177,23 @@ protected:
     pc98test::ScratchDir dir_;
 };
 
+// The options of a case's run under the emulator, its keys and date; the
+// NASM program's own tail and drive come on top.
+std::string emulator_options(const Case& c)
+{
+    std::string args = "--raw --no-png --max-instructions 1000000";
+    if (!c.keys.empty()) args += " --keys " + quoted(c.keys);
+    if (c.date) args += " --date " + quoted(c.date);
+    return args;
+}
+
 TEST_P(DosServices, OnTheEmulator)
 {
     const Case& c = GetParam();
-    std::string args = "--raw --no-png --max-instructions 1000000";
-    if (!c.keys.empty()) args += " --keys " + quoted(c.keys);
+    std::string args = emulator_options(c);
     if (c.args)
         args +=
             " --args " + quoted(std::string(c.args) == "@OUT" ? dir_.at("out/SECRET.TXT") : c.args);
-    if (c.date) args += " --date " + quoted(c.date);
     if (c.drive) args += " --dir d";
     const pc98test::ToolRun r =
         dir_.run(PC98EMU_PATH, args + " " + DOS_PROGRAMS_DIR "/" + c.program + ".COM");
@@ -210,11 +218,8 @@ std::vector<Case> with_twins()
 TEST_P(DosServiceTwins, CxxOnTheEmulator)
 {
     const Case& c = GetParam();
-    std::string args = "--raw --no-png --max-instructions 1000000";
-    if (!c.keys.empty()) args += " --keys " + quoted(c.keys);
-    if (c.date) args += " --date " + quoted(c.date);
-    const pc98test::ToolRun r =
-        dir_.run(PC98EMU_PATH, args + " " + CXX_PROGRAMS_DIR "/CXX_" + c.program + ".COM");
+    const pc98test::ToolRun r = dir_.run(
+        PC98EMU_PATH, emulator_options(c) + " " + CXX_PROGRAMS_DIR "/CXX_" + c.program + ".COM");
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.code, c.exit_code) << dir_.read("stderr.txt");
     EXPECT_EQ(dir_.read("stdout.txt"), c.console) << dir_.read("stderr.txt");

@@ -282,10 +282,6 @@ INSTANTIATE_TEST_SUITE_P(Processors, EmuBusFloorTest,
                              return std::string(pc98::cpu_info(info.param).label);
                          });
 
-}  // namespace
-
-namespace {
-
 // rep stosd of 64 dwords through ES:DI: into video memory (push A800h; pop
 // es; xor di,di) or into main memory, the program's own segment at 8000h
 // (push cs; pop es; mov di,8000h); then exit.

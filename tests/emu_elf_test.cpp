@@ -284,10 +284,6 @@ TEST(ElfBesideACom, LabelsInsideFunctionsLeaveTheProfileAsItIs)
     EXPECT_EQ(profiles[1], profiles[0]);
 }
 
-}  // namespace
-
-namespace {
-
 // Two marks inside one block: each segment ends with the instructions and
 // the clocks before its mark, not with the whole block.
 TEST(ElfMarks, MarksInsideOneBlockSplitItsCounts)

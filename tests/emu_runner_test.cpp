@@ -123,10 +123,6 @@ TEST_F(EmuRunnerTest, DemonstrationsDigestsEqualTheHostRunnersSegmentBySegment)
     EXPECT_EQ(file("stdout.txt"), host);
 }
 
-}  // namespace
-
-namespace {
-
 // The program's ELF, beside it or named by --elf: its marks cut the run, a
 // wrong one is refused when asked for and said where the marks matter, and
 // a plain run of a program without one says nothing of it.

@@ -2,9 +2,9 @@
 // stores (page clear, filled box, outline) save the flags, clear the
 // direction and restore them; the line, the spans, the images, the copy and
 // every clipped form but the pixel's save and restore them; the others
-// leave the direction alone. Each call is
-// made with the flags set and clear in turn, and must store the same as with
-// them clear: the string stores ascend whatever the caller's direction.
+// leave the direction alone. Each call is made with the flags set and clear
+// in turn, and must store the same as with them clear: the string stores
+// ascend whatever the caller's direction.
 #include "routines.h"
 
 using pc98test::Routine;

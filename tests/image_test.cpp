@@ -6,9 +6,11 @@
 #include "stores.h"
 
 using pc98test::cases_of;
+using pc98test::groups;
 using pc98test::ImplCaseName;
 using pc98test::Routine;
 using pc98test::row;
+using pc98test::rows;
 using pc98test::stores;
 using pc98test::operator+;
 using Bytes = std::vector<uint8_t>;
@@ -35,7 +37,7 @@ struct ImageCase {
 
 class ImageTest : public pc98test::RoutineCases<ImageCase> {
 protected:
-    // `rows` rows of `columns` as stores() names them.
+    // The image's bytes at their places on the screen.
     void expect_picture(const ImageCase& c, const Bytes& img)
     {
         for (int r = 0; r < c.height; r++)
@@ -44,21 +46,6 @@ protected:
                     << "pixel (" << c.x + i << ", " << c.y + r << ")";
     }
 };
-
-Stores rows(unsigned y1, unsigned y2, const std::string& columns)
-{
-    Stores r;
-    for (unsigned y = y1; y <= y2; y++) r = r + row(y, columns);
-    return r;
-}
-
-std::string groups(unsigned from, unsigned to)
-{
-    std::string r;
-    for (unsigned x = from; x + 3 <= to; x += 4)
-        r += std::to_string(x) + "-" + std::to_string(x + 3) + " ";
-    return r;
-}
 
 TEST_P(ImageTest, PutStoresEachRowByTheRowRule)
 {

@@ -383,10 +383,6 @@ TEST(MachineFaults, UnservedCallsAreNamedWithTheirVectorAndFunction)
     EXPECT_STREQ(m->error(), "int 1Fh with AH=ABh, which the machine does not serve");
 }
 
-}  // namespace
-
-namespace {
-
 // The host build cannot enter the program's code: an int that would go to a
 // handler of the program's is a fault that says so, a break's included.
 TEST(MachineHost, AHandlerOfTheProgramsIsAFaultThatSaysSo)
@@ -411,10 +407,6 @@ TEST(MachineHost, AHandlerOfTheProgramsIsAFaultThatSaysSo)
         EXPECT_NE(std::string(m->error()).find(c.says), std::string::npos) << m->error();
     }
 }
-
-}  // namespace
-
-namespace {
 
 // The calls of the host build (registers only, through native_interrupt)
 // with random registers, in random order with the display's ports and text

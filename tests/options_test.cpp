@@ -9,8 +9,6 @@
 
 namespace {
 
-// Every numeric option takes digits and nothing else, in range; anything
-// else is bad usage, with nothing run.
 // parse_run_options of `args` after the program's own name; `shown` gets
 // them quoted, for a failure's message.
 int parse(const std::vector<const char*>& args, bool emulator, pc98::RunOptions& o,
@@ -24,6 +22,8 @@ int parse(const std::vector<const char*>& args, bool emulator, pc98::RunOptions&
     return pc98::parse_run_options((int)argv.size(), argv.data(), emulator, o);
 }
 
+// Every numeric option takes digits and nothing else, in range; anything
+// else is bad usage, with nothing run.
 TEST(RunOptions, NumbersAreParsedStrictly)
 {
     const struct {

@@ -5,6 +5,7 @@
 
 using pc98::Ev;
 using pc98test::cases_of;
+using pc98test::column;
 using pc98test::ImplCaseName;
 using pc98test::operator+;
 using pc98test::pixels;
@@ -14,14 +15,6 @@ using pc98test::stores;
 using Stores = std::vector<std::string>;
 
 namespace {
-
-Stores column(unsigned x, unsigned y1, unsigned y2)
-{
-    Stores r;
-    for (unsigned y = y1; y <= y2; y++)
-        r.push_back("(" + std::to_string(x) + "," + std::to_string(y) + ")");
-    return r;
-}
 
 struct OutlineCase {
     const char* name;

@@ -175,10 +175,6 @@ TEST(RunnerSignal, AFileSizeLimitIsAnOutputFailure)
 }
 #endif
 
-}  // namespace
-
-namespace {
-
 // A stop that comes while a guard holds it (a temporary file being made)
 // waits for the last guard to go, and then ends the run with its code; it is
 // never dropped. In a child of the test's own, as the stop ends the process.

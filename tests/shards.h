@@ -1,9 +1,16 @@
 // Which of a differential test's numbered cases a shard runs (PC98_CASE=<n>
-// runs case n alone, in the shard that holds it).
+// runs case n alone, in the shard that holds it), how a failing case says
+// so, and the shards' names.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <tuple>
+
+#include "routines.h"
 
 namespace pc98test {
 
@@ -21,6 +28,21 @@ inline bool shard_cases(uint64_t cases, int shard, int shards, uint64_t& first, 
         last = n + 1;
     }
     return true;
+}
+
+// How a failing case of this test is run alone, as a line of its message.
+inline std::string replay(uint64_t i)
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return "\n  replay: PC98_CASE=" + std::to_string(i) +
+           " --gtest_filter=" + info->test_suite_name() + "." + info->name();
+}
+
+// Tests run as (implementation, shard): named "Host_shard_<k>", "Dos_shard_<k>".
+inline std::string impl_shard_name(const ::testing::TestParamInfo<std::tuple<Impl, int>>& info)
+{
+    return std::string(impl_name(std::get<0>(info.param))) + "_shard_" +
+           std::to_string(std::get<1>(info.param));
 }
 
 }  // namespace pc98test

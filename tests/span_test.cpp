@@ -4,6 +4,8 @@
 #include "stores.h"
 
 using pc98test::cases_of;
+using pc98test::column;
+using pc98test::groups;
 using pc98test::ImplCaseName;
 using pc98test::pixels;
 using pc98test::positions;
@@ -12,22 +14,6 @@ using pc98test::stores;
 using Stores = std::vector<std::string>;
 
 namespace {
-
-std::string groups(unsigned from, unsigned to)  // "from-from+3 ... to-3-to"
-{
-    std::string r;
-    for (unsigned x = from; x + 3 <= to; x += 4)
-        r += std::to_string(x) + "-" + std::to_string(x + 3) + " ";
-    return r;
-}
-
-std::string column(unsigned x, unsigned y1, unsigned y2)
-{
-    std::string r;
-    for (unsigned y = y1; y <= y2; y++)
-        r += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
-    return r;
-}
 
 struct SpanCase {
     const char* name;
@@ -71,14 +57,14 @@ const SpanCase span_cases[] = {
     {"hline_ends_at_the_window_end", false, 120, 127, 51, 0, row(51, groups(120, 127)), 0},
     {"hline_page_1", false, 126, 129, 51, 1, row(51, "126 127 128 129"), 8},
     {"vline_one_pixel", true, 5, 7, 7, 0, pixels("(5,7)"), 0},
-    {"vline_reversed", true, 5, 4, 0, 0, pixels(column(5, 0, 4)), 0},
-    {"vline_across_a_bank", true, 128, 48, 54, 0, pixels(column(128, 48, 54)), 1},
+    {"vline_reversed", true, 5, 4, 0, 0, column(5, 0, 4), 0},
+    {"vline_across_a_bank", true, 128, 48, 54, 0, column(128, 48, 54), 1},
     // From row 49 the crossing is the second of a pair of moves (50 to 51).
-    {"vline_across_a_bank_second_move", true, 128, 49, 53, 0, pixels(column(128, 49, 53)), 1},
+    {"vline_across_a_bank_second_move", true, 128, 49, 53, 0, column(128, 49, 53), 1},
     // (127, 51) is the last byte of bank 0: no move after it, no step.
-    {"vline_ends_at_the_bank_end", true, 127, 49, 51, 0, pixels(column(127, 49, 51)), 0},
-    {"vline_whole_column", true, 639, 479, 0, 0, pixels(column(639, 0, 479)), 9},
-    {"vline_page_1", true, 3, 40, 60, 1, pixels(column(3, 40, 60)), 9},
+    {"vline_ends_at_the_bank_end", true, 127, 49, 51, 0, column(127, 49, 51), 0},
+    {"vline_whole_column", true, 639, 479, 0, 0, column(639, 0, 479), 9},
+    {"vline_page_1", true, 3, 40, 60, 1, column(3, 40, 60), 9},
 };
 
 INSTANTIATE_TEST_SUITE_P(Spans, SpanTest, cases_of(span_cases), ImplCaseName());

@@ -49,6 +49,36 @@ inline std::vector<std::string> row(unsigned y, const std::string& columns)
     return r;
 }
 
+// The same columns on rows y1 to y2, row by row.
+inline std::vector<std::string> rows(unsigned y1, unsigned y2, const std::string& columns)
+{
+    std::vector<std::string> r;
+    for (unsigned y = y1; y <= y2; y++) {
+        const std::vector<std::string> one = row(y, columns);
+        r.insert(r.end(), one.begin(), one.end());
+    }
+    return r;
+}
+
+// The 32-bit groups from `from` on that end by `to`, for row():
+// "from-from+3 ... to-3-to ".
+inline std::string groups(unsigned from, unsigned to)
+{
+    std::string r;
+    for (unsigned x = from; x + 3 <= to; x += 4)
+        r += std::to_string(x) + "-" + std::to_string(x + 3) + " ";
+    return r;
+}
+
+// Column x's pixels from y1 to y2, a byte each.
+inline std::vector<std::string> column(unsigned x, unsigned y1, unsigned y2)
+{
+    std::vector<std::string> r;
+    for (unsigned y = y1; y <= y2; y++)
+        r.push_back("(" + std::to_string(x) + "," + std::to_string(y) + ")");
+    return r;
+}
+
 // Single pixels, in order: "(2,0) (2,1)".
 inline std::vector<std::string> pixels(const std::string& list)
 {

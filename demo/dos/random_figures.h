@@ -71,22 +71,13 @@ PF_INLINE void random_squares(uint32_t& state, uint16_t count)
     uint32_t s = state;
     uint16_t x, y;
     register uint16_t n asm("bp") = count;  // a register the call keeps, not a stack slot
-    if (Mark)
-        asm volatile("pc98_mark_%c[mark]_%=:\n"
-                     "1:\n\t" SQUARE_BODY
-                     : "+b"(s), [n] "+r"(n), "=&S"(x), "=&D"(y)
-                     : REMAINDER_OPERANDS(rx, remainders<RangeX>),
-                       REMAINDER_OPERANDS(ry, remainders<RangeY>), [far] "i"(Side - 1),
-                       [fn] "i"(Draw), [mark] "i"(Mark), RANDOM_STEP_OPERANDS
-                     : "eax", "ecx", "edx", "memory", "cc");
-    else
-        asm volatile(
-            "1:\n\t" SQUARE_BODY
-            : "+b"(s), [n] "+r"(n), "=&S"(x), "=&D"(y)
-            : REMAINDER_OPERANDS(rx, remainders<RangeX>),
-              REMAINDER_OPERANDS(ry, remainders<RangeY>), [far] "i"(Side - 1), [fn] "i"(Draw),
-              RANDOM_STEP_OPERANDS
-            : "eax", "ecx", "edx", "memory", "cc");
+    // The mark's label at the loop's top, unless Mark is 0: no byte either way.
+    asm volatile(".if %c[mark]\n" PF_MARK_LABEL("mark") ".endif\n1:\n\t" SQUARE_BODY
+                 : "+b"(s), [n] "+r"(n), "=&S"(x), "=&D"(y)
+                 : REMAINDER_OPERANDS(rx, remainders<RangeX>),
+                   REMAINDER_OPERANDS(ry, remainders<RangeY>), [far] "i"(Side - 1), [fn] "i"(Draw),
+                   [mark] "i"(Mark), RANDOM_STEP_OPERANDS
+                 : "eax", "ecx", "edx", "memory", "cc");
     state = s;
 }
 

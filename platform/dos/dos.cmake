@@ -29,7 +29,7 @@ set(PC98_DOS_TUNE -mtune=pentium)
 set(PC98_DOS_ROUTINES fill_box draw_line draw_box put_pixel draw_hline draw_vline put_image
   get_image put_sprite)
 # The flag-keeping frames of routines whose work is C++ on DOS too
-# (routines/<routine>.S, PF_KEEP_FLAGS2 and PF_KEEP_FLAGS6 of dos.h), by the
+# (routines/<routine>.S, PF_KEEP_FLAGS2 and PF_KEEP_FLAGS_N of dos.h), by the
 # source of their work, which they follow in the archive.
 set(PC98_DOS_FRAMES_OF_display clear_pages)
 set(PC98_DOS_FRAMES_OF_screen clear_screen)

@@ -244,11 +244,15 @@ PF_INLINE uint16_t intcall_flags(const biosregs& in, biosregs& out)
 // the labels among the linked image's symbols and marks its trace the first
 // time the program reaches each.
 #if defined(PC98_NO_MARKS)  // the build that shows the marks cost no byte
+#define PF_MARK_LABEL(op) ""
 PF_INLINE void trace_mark(uint16_t) {}
 PF_INLINE void trace_mark_first(uint16_t, bool) {}
 #define trace_segment_names(...) static_assert(true, "")
 #else
-#define trace_mark(id) asm volatile("pc98_mark_%c0_%=:" ::"i"((uint16_t)(id)))
+// The label as a piece of an asm statement, for a loop of inline assembly
+// that marks its own top: OP names the statement's "i" operand of the id.
+#define PF_MARK_LABEL(op) "pc98_mark_%c[" op "]_%=:\n"
+#define trace_mark(id) asm volatile(PF_MARK_LABEL("mark")::[mark] "i"((uint16_t)(id)))
 // The same at the top of a loop, for its first pass (`first` is true there
 // alone and is not evaluated here): a label just before a loop, unlike one
 // inside it, makes the compiler align the loop and so moves every byte after.
@@ -263,17 +267,12 @@ PF_INLINE void trace_mark_first(uint16_t, bool) {}
 // The frames that keep the caller's flags round a routine's work are
 // assembly, a routine each (routines/<routine>.S, keep_flags_frame of
 // routines/gfx_call.inc): here the work is declared for them, under its own
-// unmangled name. A work of six arguments takes its stack arguments where
-// the routine's caller put them, above the saved flags and the caller's
-// return address: those two are parameters of its own (PF_WORK6), and the
-// frame's retl $12 pops the caller's three slots.
+// unmangled name. A work of more than three arguments takes its stack
+// arguments where the routine's caller put them, above the saved flags and
+// the caller's return address: those two are parameters of its own, and the
+// frame's retl pops the caller's slots. The work's definition follows
+// PF_KEEP_FLAGS_N; the names are the host backend's.
 #define PF_KEEP_FLAGS2(routine, work) extern "C" GFX_CALL void work(uint16_t, uint16_t);
-#define PF_WORK6(work, a, b, c, d, e, f) \
-    __attribute__((regparm(3))) void work(a, b, c, uint32_t, uint32_t, d, e, f)
-#define PF_KEEP_FLAGS6(routine, work) \
-    extern "C" PF_WORK6(work, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
-// Any number of arguments past three, of any types, the same way: the
-// work's definition follows, the names are the host backend's.
 #define PF_KEEP_FLAGS_N(routine, work, names, a, b, c, ...)                                     \
     extern "C" __attribute__((regparm(3))) void work(a, b, c, uint32_t, uint32_t, __VA_ARGS__); \
     __attribute__((regparm(3))) void work(a, b, c, uint32_t, uint32_t, __VA_ARGS__)

@@ -90,16 +90,6 @@ PF_INLINE void cld() { host_flags &= ~(uint32_t)FLAG_DF; }
         work(a, b);                               \
         host_flags = caller_flags;                \
     }
-#define PF_WORK6(work, a, b, c, d, e, f) void work(a, b, c, d, e, f)
-#define PF_KEEP_FLAGS6(routine, work)                                                             \
-    static PF_WORK6(work, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);            \
-    GFX_CALL void routine(uint16_t a, uint16_t b, uint16_t c, uint16_t d, uint16_t e, uint16_t f) \
-    {                                                                                             \
-        const uint32_t caller_flags = host_flags;                                                 \
-        work(a, b, c, d, e, f);                                                                   \
-        host_flags = caller_flags;                                                                \
-    }
-
 #define PF_KEEP_FLAGS_N(routine, work, names, a, b, c, ...) \
     static void work(a, b, c, __VA_ARGS__);                 \
     GFX_CALL void routine(a, b, c, __VA_ARGS__)             \
@@ -121,17 +111,6 @@ extern HostStop host_stop_handler;
 [[noreturn]] void host_stop();
 
 template <uint8_t Vector>
-PF_INLINE void intcall(const biosregs& in, biosregs& out)
-{
-    pc98::Regs r = {in.ax, in.bx, in.cx, in.dx};
-    if (host_machine->native_interrupt(Vector, r) != pc98::Machine::Run::Going) host_stop();
-    out.ax = r.ax;
-    out.bx = r.bx;
-    out.cx = r.cx;
-    out.dx = r.dx;
-}
-
-template <uint8_t Vector>
 PF_INLINE uint16_t intcall_flags(const biosregs& in, biosregs& out)
 {
     pc98::Regs r = {in.ax, in.bx, in.cx, in.dx};
@@ -141,6 +120,14 @@ PF_INLINE uint16_t intcall_flags(const biosregs& in, biosregs& out)
     out.cx = r.cx;
     out.dx = r.dx;
     return r.flags;
+}
+
+// The machine's call is the same either way: here the flags are only not
+// handed back.
+template <uint8_t Vector>
+PF_INLINE void intcall(const biosregs& in, biosregs& out)
+{
+    intcall_flags<Vector>(in, out);
 }
 
 PF_INLINE void trace_mark(uint16_t id) { host_machine->mark(id); }

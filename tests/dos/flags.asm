@@ -30,13 +30,4 @@ carry:  jc      .set
 .set:   putc    'C'
 .out:   hex4
         ret
-direct: mov     ah, 06h
-        mov     dl, 0FFh
-        int     21h
-        jz      .none
-        putc    al
-        jmp     .out
-.none:  putc    'Z'
-.out:   putc    ' '
-        ret
 %include "dos_lib.inc"

@@ -30,13 +30,4 @@ bios:   mov     bx, 0FFFFh
         hex4
 .none:  putc    ' '
         ret
-direct: mov     ah, 06h
-        mov     dl, 0FFh
-        int     21h
-        jz      .none
-        putc    al
-        jmp     .out
-.none:  putc    'Z'
-.out:   putc    ' '
-        ret
 %include "dos_lib.inc"

@@ -23,6 +23,7 @@
 // the stack slots. The routine keeps the caller's flags itself.
 #include "gfx_call.inc"
 #include "first_pixel.inc"
+#include "image_rows.inc"
 
 // The bytes of a row's lead or tail: CX of them (not 0) from DS:SI to ES:DI.
 .macro sprite_bytes
@@ -40,11 +41,7 @@
 
 .macro sprite_rows name, stride
         routine_begin \name, 4
-        pushfl
-        pushw   %bx
-        pushw   %si
-        pushw   %di
-        pushw   %bp
+        rows_frame
         // Past BP, DI, SI, BX, the flags and the return: the height at 16,
         // the pointer at 20, then (the stride,) the colour and the page.
   .ifb \stride
@@ -66,23 +63,7 @@
 .Lwindow_offset\@:
         window_offset                   // the write position
         pair_banks si                   // A the bank, B the next
-        subw    %cx, %bp
-        pushw   %bp                     // -2: the buffer's step, stride - width
-        movw    $640, %dx
-        subw    %cx, %dx
-        pushw   %dx                     // -4: the screen's, 640 - width
-        movw    %ax, %dx
-        addw    %cx, %dx
-        decw    %dx                     // x2
-        xorw    %ax, %dx
-        cmpw    $4, %dx                 // both ends in one group of four
-        jb      .Lnarrow\@
-        negw    %ax
-        andw    $3, %ax                 // lead
-        subw    %ax, %cx                // rest
-        movw    %cx, %dx
-        andw    $3, %dx
-        pushw   %dx                     // -6: tail
+        rows_steps .Lnarrow\@           // -2, -4 and -6 as put_image's (image_rows.inc)
         shrw    $2, %cx                 // groups
         movw    %cx, %dx
         addw    $7, %dx
@@ -189,20 +170,10 @@
         jmp     .Lafter\@_\k
   .endr
 .Ldone\@:
-        movw    %ss, %ax
-        movw    %ax, %ds
-        movw    %ax, %es
-        movw    %bp, %sp
-.Lnothing\@:
-        popw    %bp
-        popw    %di
-        popw    %si
-        popw    %bx
-        popfl
   .ifb \stride
-        retl    $16
+        rows_return 4, .Lnothing\@
   .else
-        retl    $20
+        rows_return 5, .Lnothing\@
   .endif
 .Lfar_row\@:
         far_row_bank %ax
