@@ -193,7 +193,7 @@ bool Impl::build(std::string& error)
     }
     dropping = to_drop = to_write = 0;  // all mapped writable
     for (uint16_t& n : page_stores) n = 0;
-    if ((err = map_memory(*this, mapped.segment, mapped.read_only, mapped.above))) {
+    if ((err = map_memory(*this, memory, read_only, above))) {
         return setup_failed(error, "memory map", err);
     }
     if ((err = add_hooks(*this))) return setup_failed(error, "hooks", err);
@@ -248,7 +248,6 @@ bool Engine::open(const EngineMemory& memory, std::string& error)
     r.read_only = memory.read_only;
     r.above = memory.above;
     r.above_size = memory.above ? memory.above_size : 0;
-    r.mapped = memory;
     return r.build(error);
 }
 

@@ -93,7 +93,6 @@ struct Engine::Impl {
     // next execution has an emulator opened anew, the registers carried over.
     bool broken = false;
     bool stale = false;
-    EngineMemory mapped;
 
     // The processor: the EFLAGS bits it holds at 0, and whether the block
     // entered last may have set them (popfd, iretd end their blocks).
