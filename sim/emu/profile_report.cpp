@@ -45,11 +45,16 @@ void json_counts(std::FILE* f, const ProfileCounts& c, const ProfileCounts& whol
 }
 
 // A function's clocks a call, with all it calls (instructions when nothing
-// was clocked); "-" for code never called (the root, "(no symbol)").
+// was clocked); 0 for code never called (the root, "(no symbol)").
+double a_call(const ProfileRow& r, bool clocked)
+{
+    return r.calls ? (double)measure(r.total, clocked) / (double)r.calls : 0.0;
+}
+
+// The same for the table: "-" for code never called.
 std::string per_call(const ProfileRow& r, bool clocked)
 {
-    if (!r.calls) return "-";
-    return format("%.1f", (double)measure(r.total, clocked) / (double)r.calls);
+    return r.calls ? format("%.1f", a_call(r, clocked)) : "-";
 }
 
 void table(std::FILE* f, const std::vector<ProfileRow>& rows, const ProfileCounts& w, bool clocked)
@@ -144,8 +149,7 @@ void write_profile_json(std::FILE* f, const Profiler& p, const ProfileHeading& h
         json_string(f, r.symbol);
         std::fprintf(f,
                      ", \"address\": %u, \"calls\": %" PRIu64 ", \"%s_a_call\": %.1f, \"self\": ",
-                     r.address, r.calls, clocked ? "clocks" : "instructions",
-                     r.calls ? (double)measure(r.total, clocked) / (double)r.calls : 0.0);
+                     r.address, r.calls, clocked ? "clocks" : "instructions", a_call(r, clocked));
         json_counts(f, r.self, w, clocked);
         std::fprintf(f, ", \"total\": ");
         json_counts(f, r.total, w, clocked);
