@@ -14,6 +14,7 @@
 
 #include "emu_support.h"
 #include "scratch.h"
+#include "sim/emu/clock.h"
 #include "sim/emu/clock_form.h"
 #include "sim/emu/decoder.h"
 #include "sim/emu/i386.h"
@@ -68,6 +69,27 @@ TEST(EmuClockTest, TicksAtEachMultipleOfTheirPeriodInOrder)
     EXPECT_EQ(r.clocks, 2003u);
     ASSERT_EQ(t.at.size(), 20u);
     for (size_t i = 0; i < t.at.size(); i++) EXPECT_EQ(t.at[i], (i + 1) * 100000) << i;
+}
+
+// An interrupt taken between instructions is priced as `int n` in real
+// mode, each processor's own figure: 37 clocks on the 386, 30 on the 486, 16
+// on the Pentium; with no processor, a clock as for any instruction.
+TEST(EmuClockTest, AnInterruptTakenCostsTheProcessorsIntN)
+{
+    const struct {
+        pc98::Cpu cpu;
+        uint64_t clocks;
+    } cases[] = {{pc98::Cpu::None, 1},
+                 {pc98::Cpu::I386, 37},
+                 {pc98::Cpu::I486, 30},
+                 {pc98::Cpu::Pentium, 16}};
+    for (const auto& c : cases) {
+        pc98::ClockConfig config;
+        config.cpu = c.cpu;
+        pc98::ClockCounter counter(config, pc98::TimeTick{});
+        counter.interrupt();
+        EXPECT_EQ(counter.clocks(), c.clocks) << pc98::cpu_info(c.cpu).label;
+    }
 }
 
 TEST(EmuClockTest, ATickStopsTheRunThroughTheMachine)
